@@ -1,0 +1,15 @@
+# orvanne_add_test(<name> [GUI] LIBS <libs...>)
+# One executable per test source <name>.cpp in the current folder. GUI tests run
+# on Qt's offscreen platform.
+function(orvanne_add_test name)
+  if(NOT ORVANNE_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(arg "GUI" "" "LIBS;SOURCES" ${ARGN})
+  add_executable(${name} ${name}.cpp ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE orvanne_warnings ${arg_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  if(arg_GUI)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()

@@ -1,0 +1,3 @@
+#include "stylesheet.h"
+
+const QString STYLESHEET;

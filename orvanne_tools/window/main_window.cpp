@@ -1,0 +1,83 @@
+#include "main_window.h"
+
+#include "colors.h"
+#include "orvanne_config.h"
+#include "qtexte.h"
+#include "stylesheet.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("%1 v%2").arg(qtexte(APP_NAME), qtexte(APP_VERSION)));
+    setMinimumSize(1200, 800);
+    setStyleSheet(STYLESHEET);
+    current_result.reset();
+    setup_ui();
+    setup_menu();
+    setup_statusbar();
+}
+
+void MainWindow::setup_ui()
+{
+    auto *central = new QWidget;
+    setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(15);
+    layout->addWidget(create_header());
+
+    auto *tabs = new QTabWidget;
+    tabs->addTab(create_simulation_tab(), QStringLiteral("🏠 Simulation Crédit"));
+    tabs->addTab(create_capacite_tab(), QStringLiteral("💰 Capacité d'Emprunt"));
+    tabs->addTab(create_comparaison_tab(), QStringLiteral("📊 Comparaison"));
+    tabs->addTab(create_amortissement_tab(), QStringLiteral("📋 Amortissement"));
+    layout->addWidget(tabs);
+}
+
+QWidget *MainWindow::create_header()
+{
+    auto *banner = new QFrame;
+    // The bare "QFrame" selector reaches the two labels too, which are frames.
+    banner->setStyleSheet(QStringLiteral("QFrame {"
+                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                                         " stop:0 %1, stop:1 %2);"
+                                         " border-radius: 12px;"
+                                         " padding: 10px; }")
+                              .arg(qtexte(COLORS["primary"]), qtexte(COLORS["primary_dark"])));
+    auto *layout = new QHBoxLayout(banner);
+
+    auto *titles = new QVBoxLayout;
+    auto *title = new QLabel(QStringLiteral("💰 %1").arg(qtexte(APP_NAME)));
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: bold;"));
+    titles->addWidget(title);
+    auto *subtitle
+        = new QLabel(QStringLiteral("Simulateur de crédit immobilier gratuit et open source"));
+    subtitle->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.8); font-size: 13px;"));
+    titles->addWidget(subtitle);
+
+    layout->addLayout(titles);
+    layout->addStretch();
+
+    auto *site_button
+        = new QPushButton(QStringLiteral("🌐 %1").arg(qtexte(WEBSITE_LABEL).toLower()));
+    site_button->setStyleSheet(QStringLiteral("QPushButton {"
+                                              " background-color: rgba(255,255,255,0.2);"
+                                              " color: white;"
+                                              " border: 1px solid rgba(255,255,255,0.3); }"
+                                              "QPushButton:hover {"
+                                              " background-color: rgba(255,255,255,0.3); }"));
+    site_button->setCursor(Qt::PointingHandCursor);
+    connect(site_button, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(QUrl(qtexte(WEBSITE_URL))); });
+    layout->addWidget(site_button);
+    return banner;
+}
