@@ -17,6 +17,8 @@ class ResultCard;
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+    // Lets a test reach the members that the handlers read and write.
+    friend class MainWindowTestAccess;
 
 public:
     explicit MainWindow(QWidget *parent = nullptr);
