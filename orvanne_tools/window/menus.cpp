@@ -1,7 +1,70 @@
+// The menu bar, the status bar and the About box of the main window.
 #include "main_window.h"
 
-void MainWindow::setup_menu() { }
+#include "orvanne_config.h"
+#include "qtexte.h"
 
-void MainWindow::setup_statusbar() { }
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QUrl>
 
-void MainWindow::show_about() { }
+void MainWindow::setup_menu()
+{
+    // Entries belong to the window, not to their menus: text only, no shortcut,
+    // icon or tip.
+    const auto entree = [this](QMenu *menu, const QString &texte) {
+        auto *action = new QAction(texte, this);
+        menu->addAction(action);
+        return action;
+    };
+
+    QMenu *fichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    connect(entree(fichier, QStringLiteral("📄 Exporter en PDF")), &QAction::triggered, this,
+            &MainWindow::export_pdf);
+    connect(entree(fichier, QStringLiteral("📊 Exporter en Excel")), &QAction::triggered, this,
+            &MainWindow::export_excel);
+    fichier->addSeparator();
+    connect(entree(fichier, QStringLiteral("🚪 Quitter")), &QAction::triggered, this,
+            &MainWindow::close);
+
+    QMenu *aide = menuBar()->addMenu(QStringLiteral("&Aide"));
+    connect(entree(aide, QStringLiteral("🌐 Visiter %1").arg(qtexte(WEBSITE_LABEL))),
+            &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(qtexte(WEBSITE_URL))); });
+    connect(entree(aide, QStringLiteral("⭐ Voir sur GitHub")), &QAction::triggered, this,
+            [] { QDesktopServices::openUrl(QUrl(qtexte(GITHUB_URL))); });
+    aide->addSeparator();
+    connect(entree(aide, QStringLiteral("ℹ️ À propos")), &QAction::triggered, this,
+            &MainWindow::show_about);
+}
+
+void MainWindow::setup_statusbar()
+{
+    statusBar()->showMessage(QStringLiteral("💰 %1 - Gratuit & Open Source - %2")
+                                 .arg(qtexte(APP_NAME), qtexte(WEBSITE_URL)));
+}
+
+void MainWindow::show_about()
+{
+    const QString site = qtexte(WEBSITE_URL).toHtmlEscaped();
+    const QString github = qtexte(GITHUB_URL).toHtmlEscaped();
+    // The message box's label opens links itself (QMessageBox turns on
+    // openExternalLinks), so both addresses go to the desktop's browser.
+    QMessageBox::about(
+        this, QStringLiteral("À propos"),
+        QStringLiteral("<h2>💰 %1</h2>"
+                       "<p>Version %2</p>"
+                       "<p><b>Gratuit &amp; Open Source</b></p>"
+                       "<hr>"
+                       "<p>Simulateur de crédit immobilier développé par<br>"
+                       "<b>Valmirez</b></p>"
+                       "<p>🌐 <a href=\"%3\">%3</a><br>"
+                       "⭐ <a href=\"%4\">GitHub</a></p>"
+                       "<hr>"
+                       "<p><small></small></p>")
+            .arg(qtexte(APP_NAME).toHtmlEscaped(), qtexte(APP_VERSION), site, github));
+}
