@@ -1,8 +1,105 @@
+// The scenario comparison tab: an editable table of three loans whose monthly
+// payments one button fills in.
 #include "main_window.h"
+
+#include "colors.h"
+#include "credit.h"
+#include "lecture_scenario.h"
+#include "qtexte.h"
+#include "textes.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace {
+
+// Column 0 holds the scenario's name, which is never read.
+constexpr int colonne_montant = 1;
+constexpr int colonne_taux = 2;
+constexpr int colonne_duree = 3;
+constexpr int colonne_mensualite = 4;
+
+// The cell's text in UTF-8, or no value for a cell without an item.
+std::optional<std::string> texte_cellule(const QTableWidget &table, int ligne, int colonne)
+{
+    const QTableWidgetItem *item = table.item(ligne, colonne);
+    if (!item)
+        return std::nullopt;
+    return item->text().toStdString();
+}
+
+// The payment of one row; no value when a cell has no item, a reading refuses its
+// text or the calculation fails. An amount or a rate read as infinite is no failure:
+// its payment is infinite or not a number, and the row shows that value's words.
+std::optional<double> mensualite_scenario(const QTableWidget &table, int ligne)
+{
+    const auto montant_texte = texte_cellule(table, ligne, colonne_montant);
+    const auto taux_texte = texte_cellule(table, ligne, colonne_taux);
+    const auto duree_texte = texte_cellule(table, ligne, colonne_duree);
+    if (!montant_texte || !taux_texte || !duree_texte)
+        return std::nullopt;
+
+    const std::optional<double> montant_lu = lire_montant_scenario(*montant_texte);
+    const std::optional<double> taux_lu = lire_taux_scenario(*taux_texte);
+    const std::optional<int> duree_mois = lire_duree_mois(*duree_texte);
+    if (!montant_lu || !taux_lu || !duree_mois)
+        return std::nullopt;
+    return calculer_mensualite(*montant_lu, *taux_lu, *duree_mois);
+}
+
+}  // namespace
 
 QWidget *MainWindow::create_comparaison_tab()
 {
-    return new QWidget;
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+
+    auto *info = new QLabel(QStringLiteral(
+        "📊 Comparez différents scénarios de crédit pour trouver la meilleure option."));
+    info->setStyleSheet(
+        QStringLiteral("color: %1; padding: 10px;").arg(qtexte(COLORS["text_secondary"])));
+    layout->addWidget(info);
+
+    comparison_table = new QTableWidget(3, 5);
+    comparison_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Scénario"), QStringLiteral("Montant"), QStringLiteral("Taux"),
+         QStringLiteral("Durée"), QStringLiteral("Mensualité")});
+    comparison_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    const QString scenarios[3][5] = {
+        {QStringLiteral("Scénario A"), QStringLiteral("250 000 €"), QStringLiteral("3.5%"),
+         QStringLiteral("20 ans"), QStringLiteral("—")},
+        {QStringLiteral("Scénario B"), QStringLiteral("250 000 €"), QStringLiteral("3.2%"),
+         QStringLiteral("20 ans"), QStringLiteral("—")},
+        {QStringLiteral("Scénario C"), QStringLiteral("250 000 €"), QStringLiteral("3.5%"),
+         QStringLiteral("25 ans"), QStringLiteral("—")},
+    };
+    for (int ligne = 0; ligne < 3; ++ligne) {
+        for (int colonne = 0; colonne < 5; ++colonne)
+            comparison_table->setItem(ligne, colonne,
+                                      new QTableWidgetItem(scenarios[ligne][colonne]));
+    }
+    layout->addWidget(comparison_table);
+
+    auto *calculer = new QPushButton(QStringLiteral("🔢 Calculer les scénarios"));
+    connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_comparaison);
+    layout->addWidget(calculer);
+
+    return page;
 }
 
-void MainWindow::calculer_comparaison() { }
+void MainWindow::calculer_comparaison()
+{
+    // A row that fails keeps all its cells, an earlier payment included.
+    for (int ligne = 0; ligne < comparison_table->rowCount(); ++ligne) {
+        if (const auto paiement = mensualite_scenario(*comparison_table, ligne))
+            comparison_table->setItem(ligne, colonne_mensualite,
+                                      new QTableWidgetItem(qtexte(texte_euros(*paiement))));
+    }
+    statusBar()->showMessage(QStringLiteral("✅ Comparaison calculée"));
+}
