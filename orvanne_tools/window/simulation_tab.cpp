@@ -1,10 +1,138 @@
+// The first tab: the loan's parameters on the left, its four results on the right.
 #include "main_window.h"
+
+#include "colors.h"
+#include "input_field.h"
+#include "qtexte.h"
+#include "result_card.h"
+#include "textes.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QVBoxLayout>
 
 QWidget *MainWindow::create_simulation_tab()
 {
-    return new QWidget;
+    auto *page = new QWidget;
+    auto *layout = new QHBoxLayout(page);
+    layout->setSpacing(20);
+
+    auto *parametres = new QGroupBox(QStringLiteral("📝 Paramètres du crédit"));
+    auto *parametres_layout = new QVBoxLayout(parametres);
+    parametres_layout->setSpacing(15);
+
+    montant_input = new InputField(QStringLiteral("Montant emprunté"), QStringLiteral("€"), 250000);
+    parametres_layout->addWidget(montant_input);
+    taux_input = new InputField(QStringLiteral("Taux d'intérêt annuel"), QStringLiteral("%"), 3.5);
+    parametres_layout->addWidget(taux_input);
+
+    auto *duree_layout = new QVBoxLayout;
+    auto *duree_titre = new QLabel(QStringLiteral("Durée du prêt"));
+    duree_titre->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;")
+                                   .arg(qtexte(COLORS["text_secondary"])));
+    duree_layout->addWidget(duree_titre);
+    auto *slider_layout = new QHBoxLayout;
+    duree_slider = new QSlider(Qt::Horizontal);
+    duree_slider->setMinimum(5);
+    duree_slider->setMaximum(30);
+    duree_slider->setValue(20);
+    connect(duree_slider, &QSlider::valueChanged, this, &MainWindow::update_duree_label);
+    slider_layout->addWidget(duree_slider);
+    duree_label = new QLabel(QStringLiteral("20 ans"));
+    duree_label->setStyleSheet(
+        QStringLiteral("font-size: 16px; font-weight: bold; color: %1; min-width: 60px;")
+            .arg(qtexte(COLORS["primary"])));
+    slider_layout->addWidget(duree_label);
+    duree_layout->addLayout(slider_layout);
+    parametres_layout->addLayout(duree_layout);
+
+    revenus_input = new InputField(QStringLiteral("Revenus mensuels nets (optionnel)"),
+                                   QStringLiteral("€"), 4000);
+    parametres_layout->addWidget(revenus_input);
+    parametres_layout->addStretch();
+
+    auto *calculer = new QPushButton(QStringLiteral("🔢 CALCULER"));
+    calculer->setMinimumHeight(50);
+    calculer->setStyleSheet(QStringLiteral("QPushButton {"
+                                           " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                                           " stop:0 %1, stop:1 %2);"
+                                           " font-size: 16px; }")
+                                .arg(qtexte(COLORS["primary"]), qtexte(COLORS["secondary"])));
+    connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_simulation);
+    parametres_layout->addWidget(calculer);
+    layout->addWidget(parametres, 1);
+
+    auto *resultats = new QGroupBox(QStringLiteral("📊 Résultats"));
+    auto *resultats_layout = new QVBoxLayout(resultats);
+    resultats_layout->setSpacing(15);
+    mensualite_card = new ResultCard(QStringLiteral("Mensualité"), QStringLiteral("0 €"),
+                                     QStringLiteral("Hors assurance"), qtexte(COLORS["primary"]));
+    cout_total_card = new ResultCard(QStringLiteral("Coût total du crédit"), QStringLiteral("0 €"),
+                                     {}, qtexte(COLORS["secondary"]));
+    cout_interets_card = new ResultCard(QStringLiteral("Coût des intérêts"), QStringLiteral("0 €"),
+                                        {}, qtexte(COLORS["accent"]));
+    taux_endettement_card
+        = new ResultCard(QStringLiteral("Taux d'endettement"), QStringLiteral("0 %"),
+                         QStringLiteral("Max recommandé: 35%"), qtexte(COLORS["warning"]));
+    resultats_layout->addWidget(mensualite_card);
+    resultats_layout->addWidget(cout_total_card);
+    resultats_layout->addWidget(cout_interets_card);
+    resultats_layout->addWidget(taux_endettement_card);
+    resultats_layout->addStretch();
+    layout->addWidget(resultats, 1);
+
+    return page;
 }
 
-void MainWindow::update_duree_label(int) { }
+void MainWindow::update_duree_label(int value)
+{
+    duree_label->setText(QStringLiteral("%1 ans").arg(value));
+}
 
-void MainWindow::calculer_simulation() { }
+void MainWindow::calculer_simulation()
+{
+    const double montant = montant_input->value();
+    const double taux = taux_input->value();
+    const int duree_mois = duree_slider->value() * 12;
+    const double revenus = revenus_input->value();
+
+    if (montant <= 0) {
+        QMessageBox::warning(this, QStringLiteral("Erreur"),
+                             QStringLiteral("Veuillez saisir un montant valide."));
+        return;
+    }
+
+    std::optional<SimulationResult> resultat = simuler_credit(montant, taux, duree_mois, revenus);
+    if (!resultat) {
+        // Only the rate can cause this: 1 + r rounds to 1, r is exactly -2, or
+        // (1 + r)^n overflows. The window keeps everything it showed.
+        QMessageBox::warning(this, QStringLiteral("Erreur"),
+                             QStringLiteral("Ce prêt ne peut pas être calculé avec ce taux "
+                                            "d'intérêt."));
+        return;
+    }
+    current_result = std::move(resultat);
+
+    mensualite_card->set_value(qtexte(texte_euros(current_result->mensualite)));
+    cout_total_card->set_value(qtexte(texte_euros(current_result->cout_total)));
+    cout_interets_card->set_value(qtexte(texte_euros(current_result->cout_interets)));
+
+    // Without an income the card keeps the ratio and colour it showed.
+    if (revenus > 0) {
+        taux_endettement_card->set_value(qtexte(texte_ratio(current_result->taux_endettement)));
+        const std::string_view couleur
+            = current_result->taux_endettement <= 35 ? COLORS["success"] : COLORS["error"];
+        taux_endettement_card->value_label->setStyleSheet(
+            QStringLiteral("color: %1; font-size: 28px; font-weight: bold;").arg(qtexte(couleur)));
+    }
+
+    update_amortissement_table();
+
+    statusBar()->showMessage(QStringLiteral("✅ Simulation calculée - Mensualité: ")
+                             + qtexte(texte_euros_virgules(current_result->mensualite)));
+}

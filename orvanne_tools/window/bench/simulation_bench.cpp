@@ -1,0 +1,97 @@
+// Times the work behind two clicks on a shown window: a 30-year simulation with
+// the refill of its 360-row schedule table, and the export of that schedule
+// without its dialog (building the text and writing the file).
+//
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another one.
+#include "main_window.h"
+
+#include "export_csv.h"
+
+#include <QApplication>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+class MainWindowTestAccess
+{
+public:
+    static QSlider *slider(MainWindow &w) { return w.duree_slider; }
+    static QTableWidget *table(MainWindow &w) { return w.amort_table; }
+    static const SimulationResult &resultat(MainWindow &w) { return *w.current_result; }
+    static bool ecrire(MainWindow &w, const QString &chemin, QString *erreur)
+    {
+        return w.ecrire_export(chemin, erreur);
+    }
+};
+using Acces = MainWindowTestAccess;
+
+namespace {
+
+MainWindow *fenetre = nullptr;
+
+// One click on "🔢 CALCULER" with the defaults over 30 years. Between clicks the
+// window paints what changed, outside the timing.
+void calculer_simulation_360(benchmark::State &state)
+{
+    Acces::slider(*fenetre)->setValue(30);
+    for (auto _ : state) {
+        QMetaObject::invokeMethod(fenetre, "calculer_simulation");
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (Acces::table(*fenetre)->rowCount() != 360)
+        state.SkipWithError("the table does not hold 360 rows");
+}
+BENCHMARK(calculer_simulation_360)->Unit(benchmark::kMillisecond);
+
+// The file's text alone.
+void texte_csv_360(benchmark::State &state)
+{
+    Acces::slider(*fenetre)->setValue(30);
+    QMetaObject::invokeMethod(fenetre, "calculer_simulation");
+    const SimulationResult &resultat = Acces::resultat(*fenetre);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(texte_csv(resultat.tableau_amortissement));
+}
+BENCHMARK(texte_csv_360)->Unit(benchmark::kMillisecond);
+
+// The export without its dialog, replacing the same file each time.
+void export_360(benchmark::State &state)
+{
+    Acces::slider(*fenetre)->setValue(30);
+    QMetaObject::invokeMethod(fenetre, "calculer_simulation");
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
+    QString erreur;
+    for (auto _ : state) {
+        if (!Acces::ecrire(*fenetre, chemin, &erreur)) {
+            state.SkipWithError(erreur.toStdString().c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(export_360)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    fenetre = &window;
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,570 @@
+// The amortization tab: the schedule table, the PDF notice and the export of the
+// schedule file, its failures included.
+#include "main_window.h"
+
+#include "export_csv.h"
+#include "input_field.h"
+#include "modal_answerer.h"
+#include "orvanne_config.h"
+#include "qtexte.h"
+#include "textes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+class MainWindowTestAccess
+{
+public:
+    static QTableWidget *table(MainWindow &w) { return w.amort_table; }
+    static const std::optional<SimulationResult> &resultat(MainWindow &w)
+    {
+        return w.current_result;
+    }
+    static void simuler(MainWindow &w, const QString &montant, const QString &taux, int annees)
+    {
+        w.montant_input->input->setText(montant);
+        w.taux_input->input->setText(taux);
+        w.duree_slider->setValue(annees);
+        w.calculer_simulation();
+    }
+};
+using Acces = MainWindowTestAccess;
+
+namespace {
+
+const QByteArray ENTETE = "Mois;Mensualité;Capital;Intérêts;Capital Restant";
+
+QPushButton *bouton(MainWindow &window, const QString &texte)
+{
+    for (QPushButton *b : Acces::table(window)->parentWidget()->findChildren<QPushButton *>()) {
+        if (b->text() == texte)
+            return b;
+    }
+    return nullptr;
+}
+
+// Clicks "📊 Exporter en Excel" while the answerer stands by; false without the button.
+bool exporter(MainWindow &window)
+{
+    QPushButton *excel = bouton(window, QStringLiteral("📊 Exporter en Excel"));
+    if (!excel)
+        return false;
+    excel->click();
+    return true;
+}
+
+QByteArray lire(const QString &chemin)
+{
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return fichier.readAll();
+}
+
+void ecrire(const QString &chemin, const QByteArray &contenu)
+{
+    QFile fichier(chemin);
+    QVERIFY(fichier.open(QIODevice::WriteOnly));
+    QCOMPARE(fichier.write(contenu), contenu.size());
+}
+
+QStringList entrees(const QString &dossier)
+{
+    return QDir(dossier).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                   QDir::Name);
+}
+
+// The file the program writes for a schedule, in this platform's line endings.
+QByteArray attendu(const SimulationResult &resultat)
+{
+    QByteArray texte = QByteArray::fromStdString(texte_csv(resultat.tableau_amortissement));
+#ifdef Q_OS_WIN
+    texte.replace("\n", "\r\n");
+#endif
+    return texte;
+}
+
+// Makes the process unprivileged for the time of one export: root ignores file
+// permissions, so a permission test run as root would prove nothing. The
+// effective ids are given back when the object goes.
+class SansPrivileges
+{
+public:
+    SansPrivileges()
+    {
+        if (geteuid() != 0)
+            return;
+        constexpr uid_t personne = 65534;
+        change = setegid(personne) == 0 && seteuid(personne) == 0;
+        if (!change)
+            static_cast<void>(setegid(0));
+    }
+    ~SansPrivileges()
+    {
+        if (change) {
+            static_cast<void>(seteuid(0));
+            static_cast<void>(setegid(0));
+        }
+    }
+    bool sans_droits_speciaux() const { return geteuid() != 0; }
+
+private:
+    bool change = false;
+};
+
+// Limits the size of any file this process writes, as a full disk would: a write
+// beyond the limit fails with EFBIG instead of killing the process.
+class DisquePlein
+{
+public:
+    explicit DisquePlein(rlim_t octets)
+    {
+        ancien_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &ancienne);
+        rlimit limite = ancienne;
+        limite.rlim_cur = octets;
+        actif = setrlimit(RLIMIT_FSIZE, &limite) == 0;
+    }
+    ~DisquePlein()
+    {
+        setrlimit(RLIMIT_FSIZE, &ancienne);
+        std::signal(SIGXFSZ, ancien_signal);
+    }
+    bool actif = false;
+
+private:
+    rlimit ancienne {};
+    void (*ancien_signal)(int) = nullptr;
+};
+
+}  // namespace
+
+class AmortissementTabTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void page_before_any_simulation()
+    {
+        MainWindow window;
+        QTableWidget *table = Acces::table(window);
+        QWidget *page = table->parentWidget();
+        auto *info = page->findChild<QLabel *>();
+        QVERIFY(info);
+        QCOMPARE(
+            info->text(),
+            QStringLiteral("📋 Tableau d'amortissement détaillé (lancez d'abord une simulation)"));
+        QCOMPARE(info->styleSheet(), QStringLiteral("color: #64748B; padding: 10px;"));
+
+        QCOMPARE(table->columnCount(), 5);
+        QCOMPARE(table->rowCount(), 0);
+        QStringList titres;
+        for (int c = 0; c < 5; ++c)
+            titres << table->horizontalHeaderItem(c)->text();
+        QCOMPARE(titres,
+                 QStringList({"Mois", "Mensualité", "Capital", "Intérêts", "Capital Restant"}));
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(table->horizontalHeader()->sectionResizeMode(c), QHeaderView::Stretch);
+        QVERIFY(!table->isSortingEnabled());
+        QVERIFY(!table->verticalHeader()->isHidden());
+
+        QStringList boutons;
+        for (QPushButton *b : page->findChildren<QPushButton *>()) {
+            boutons << b->text();
+            QCOMPARE(b->objectName(), QStringLiteral("secondaryButton"));
+        }
+        QCOMPARE(boutons, QStringList({"📄 Exporter en PDF", "📊 Exporter en Excel"}));
+    }
+
+    void export_refused_before_a_simulation()
+    {
+        MainWindow window;
+        ModalAnswerer reponses(QDir::temp().filePath(QStringLiteral("jamais.csv")));
+        QVERIFY(exporter(window));
+        QVERIFY(reponses.dialogues.isEmpty());
+        QCOMPARE(reponses.boites.size(), 1);
+        QCOMPARE(reponses.boites[0].icone, QMessageBox::Warning);
+        QCOMPARE(reponses.boites[0].titre, QStringLiteral("Erreur"));
+        QCOMPARE(reponses.boites[0].texte, QStringLiteral("Lancez d'abord une simulation."));
+    }
+
+    void pdf_notice_data()
+    {
+        QTest::addColumn<bool>("apres_simulation");
+        QTest::newRow("before a simulation") << false;
+        QTest::newRow("after a simulation") << true;
+    }
+
+    void pdf_notice()
+    {
+        QFETCH(bool, apres_simulation);
+        MainWindow window;
+        if (apres_simulation)
+            Acces::simuler(window, "250000", "3.5", 20);
+        const QString statut = window.statusBar()->currentMessage();
+        ModalAnswerer reponses;
+        QPushButton *pdf = bouton(window, QStringLiteral("📄 Exporter en PDF"));
+        QVERIFY(pdf);
+        pdf->click();
+
+        QVERIFY(reponses.dialogues.isEmpty());
+        QCOMPARE(reponses.boites.size(), 1);
+        QCOMPARE(reponses.boites[0].icone, QMessageBox::Information);
+        QCOMPARE(reponses.boites[0].titre, QStringLiteral("Export PDF"));
+        QCOMPARE(reponses.boites[0].texte,
+                 QStringLiteral("Pour un export PDF complet avec graphiques,\nvisitez ")
+                     + QString::fromUtf8(WEBSITE_URL) + QStringLiteral("/simulateur"));
+        QCOMPARE(window.statusBar()->currentMessage(), statut);
+    }
+
+    void cancelled_dialog_writes_nothing()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        MainWindow window;
+        Acces::simuler(window, "250000", "3.5", 20);
+        ModalAnswerer reponses;  // no path: the dialog is cancelled
+        QVERIFY(exporter(window));
+
+        QCOMPARE(reponses.dialogues.size(), 1);
+        QVERIFY(reponses.boites.isEmpty());
+        QVERIFY(entrees(dossier.path()).isEmpty());
+    }
+
+    void default_simulation_exported_byte_for_byte()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
+        MainWindow window;
+        Acces::simuler(window, "250000", "3.5", 20);
+        const QString statut = window.statusBar()->currentMessage();
+        ModalAnswerer reponses(chemin);
+        QVERIFY(exporter(window));
+
+        QCOMPARE(reponses.dialogues.size(), 1);
+        QCOMPARE(reponses.dialogues[0].titre, QStringLiteral("Exporter"));
+        QCOMPARE(reponses.dialogues[0].filtres, QStringList({"CSV (*.csv)"}));
+        QCOMPARE(reponses.dialogues[0].propose.size(), 1);
+        QVERIFY(reponses.dialogues[0].propose[0].endsWith(QStringLiteral("/amortissement.csv")));
+        QCOMPARE(reponses.questions(), 0);
+        QCOMPARE(reponses.messages().size(), 1);
+        QCOMPARE(reponses.boites[0].icone, QMessageBox::Information);
+        QCOMPARE(reponses.boites[0].titre, QStringLiteral("Succès"));
+        QCOMPARE(reponses.boites[0].texte, QStringLiteral("Fichier exporté: ") + chemin);
+        QCOMPARE(window.statusBar()->currentMessage(), statut);
+
+        const QByteArray contenu = lire(chemin);
+#ifdef Q_OS_WIN
+        const QByteArray fin_de_ligne = "\r\n";
+#else
+        const QByteArray fin_de_ligne = "\n";
+        QVERIFY(!contenu.contains('\r'));
+#endif
+        QVERIFY(contenu.startsWith(ENTETE + fin_de_ligne + "1;1449.9;720.73;729.17;249279.27"
+                                   + fin_de_ligne + "2;1449.9;722.83;727.06;248556.43"
+                                   + fin_de_ligne));
+        QVERIFY(contenu.endsWith(fin_de_ligne + "240;1449.9;1445.68;4.22;0.0" + fin_de_ligne));
+        QCOMPARE(contenu.count(fin_de_ligne), 241);
+        QVERIFY(!contenu.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(contenu.indexOf(fin_de_ligne), 51);  // 48 characters, 51 bytes
+        QCOMPARE(contenu, attendu(*Acces::resultat(window)));
+    }
+
+    // Rates that show the fixed forms of the file: whole amounts keep ".0", the
+    // integer zero is "0", negative values and negative zero keep their "-",
+    // and an infinite amount gives words that a spreadsheet keeps as text.
+    void exported_lines_data()
+    {
+        QTest::addColumn<QString>("montant");
+        QTest::addColumn<QString>("taux");
+        QTest::addColumn<QByteArray>("premiere");
+        QTest::addColumn<QByteArray>("derniere");
+        QTest::newRow("3.2 %") << "250000"
+                               << "3.2" << QByteArray("1;1411.66;744.99;666.67;249255.01")
+                               << QByteArray("240;1411.66;1407.9;3.75;0");
+        QTest::newRow("rate 0") << "250000"
+                                << "0" << QByteArray("1;1041.67;1041.67;0.0;248958.33")
+                                << QByteArray("240;1041.67;1041.67;0.0;0.0");
+        QTest::newRow("rate -0") << "250000"
+                                 << "-0" << QByteArray("1;1041.67;1041.67;-0.0;248958.33")
+                                 << QByteArray("240;1041.67;1041.67;-0.0;0.0");
+        QTest::newRow("rate -1") << "250000"
+                                 << "-1" << QByteArray("1;940.54;1148.87;-208.33;248851.13")
+                                 << QByteArray("240;940.54;941.32;-0.78;0.0");
+        QTest::newRow("payment 1000") << "240000"
+                                      << "0" << QByteArray("1;1000.0;1000.0;0.0;239000.0")
+                                      << QByteArray("240;1000.0;1000.0;0.0;0.0");
+        QTest::newRow("infinite amount")
+            << "1e400"
+            << "3.5" << QByteArray("1;inf;nan;inf;nan") << QByteArray("240;inf;nan;nan;nan");
+    }
+
+    void exported_lines()
+    {
+        QFETCH(QString, montant);
+        QFETCH(QString, taux);
+        QFETCH(QByteArray, premiere);
+        QFETCH(QByteArray, derniere);
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        const QString chemin = dossier.filePath(QStringLiteral("export.csv"));
+        MainWindow window;
+        Acces::simuler(window, montant, taux, 20);
+        ModalAnswerer reponses(chemin);
+        QVERIFY(exporter(window));
+        QCOMPARE(reponses.messages().size(), 1);
+        QCOMPARE(reponses.boites[0].titre, QStringLiteral("Succès"));
+
+        const QList<QByteArray> lignes = lire(chemin).trimmed().split('\n');
+        QCOMPARE(lignes.size(), 241);
+        QCOMPARE(lignes[1].trimmed(), premiere);
+        QCOMPARE(lignes[240].trimmed(), derniere);
+    }
+
+    // The save dialog asks before replacing; the new file then holds exactly the
+    // export, however long the old one was, and repeating the export changes nothing.
+    void export_replaces_an_existing_file()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
+        ecrire(chemin, QByteArray(50000, 'x'));
+        MainWindow window;
+        Acces::simuler(window, "250000", "3.5", 20);
+        const QByteArray export_attendu = attendu(*Acces::resultat(window));
+
+        for (int fois = 1; fois <= 2; ++fois) {
+            ModalAnswerer reponses(chemin);
+            QVERIFY(exporter(window));
+            QCOMPARE(reponses.questions(), 1);
+            QCOMPARE(reponses.messages().size(), 1);
+            QCOMPARE(reponses.messages()[0].titre, QStringLiteral("Succès"));
+            QCOMPARE(lire(chemin), export_attendu);
+            QCOMPARE(entrees(dossier.path()), QStringList({"amortissement.csv"}));
+        }
+    }
+
+    void edited_cell_does_not_reach_the_file()
+    {
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        const QString chemin = dossier.filePath(QStringLiteral("export.csv"));
+        MainWindow window;
+        Acces::simuler(window, "250000", "3.5", 20);
+        QTableWidget *table = Acces::table(window);
+        QVERIFY(table->item(0, 1)->flags().testFlag(Qt::ItemIsEditable));
+        table->item(0, 1)->setText(QStringLiteral("9 999.99 €"));
+        table->item(239, 4)->setText(QStringLiteral("123"));
+
+        ModalAnswerer reponses(chemin);
+        QVERIFY(exporter(window));
+        const QList<QByteArray> lignes = lire(chemin).trimmed().split('\n');
+        QCOMPARE(lignes[1].trimmed(), QByteArray("1;1449.9;720.73;729.17;249279.27"));
+        QCOMPARE(lignes[240].trimmed(), QByteArray("240;1449.9;1445.68;4.22;0.0"));
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("9 999.99 €"));
+    }
+
+    // Paths the file cannot be created at: the warning carries the system's
+    // description and the disk is left as it was.
+    void unreachable_path_data()
+    {
+        QTest::addColumn<QString>("relatif");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("missing folder") << "absent/export.csv"
+                                        << "No such file or directory";
+        QTest::newRow("parent is a file") << "fichier/export.csv"
+                                          << "Not a directory";
+    }
+
+    void unreachable_path()
+    {
+        QFETCH(QString, relatif);
+        QFETCH(QString, description);
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        ecrire(dossier.filePath(QStringLiteral("fichier")), "contenu\n");
+        MainWindow window;
+        Acces::simuler(window, "250000", "3.5", 20);
+        ModalAnswerer reponses(dossier.filePath(relatif));
+        QVERIFY(exporter(window));
+
+        QCOMPARE(reponses.dialogues.size(), 1);
+        QCOMPARE(reponses.messages().size(), 1);
+        QCOMPARE(reponses.boites[0].icone, QMessageBox::Warning);
+        QCOMPARE(reponses.boites[0].titre, QStringLiteral("Erreur"));
+        QCOMPARE(reponses.boites[0].texte, QStringLiteral("Erreur d'export: ") + description);
+        QCOMPARE(entrees(dossier.path()), QStringList({"fichier"}));
+        QCOMPARE(lire(dossier.filePath(QStringLiteral("fichier"))), QByteArray("contenu\n"));
+    }
+
+    // A folder without write permission: a new file is refused, a read-only file
+    // keeps its content, and a writable file is still replaced (written in place,
+    // since no temporary file can be made beside it).
+    void folder_without_write_permission_data()
+    {
+        QTest::addColumn<QString>("nom");
+        // The descriptions accepted; none: the export succeeds. Qt checks a read-only
+        // file against the real user, who is still root when only the effective
+        // user was changed: the failure then comes from the system.
+        QTest::addColumn<QStringList>("descriptions");
+        QTest::newRow("new file") << "nouveau.csv" << QStringList({"Permission denied"});
+        QTest::newRow("read-only file")
+            << "protege.csv"
+            << QStringList({"Existing file %1 is not writable", "Permission denied"});
+        QTest::newRow("writable file") << "inscriptible.csv" << QStringList();
+    }
+
+    void folder_without_write_permission()
+    {
+        QFETCH(QString, nom);
+        QFETCH(QStringList, descriptions);
+        QTemporaryDir racine;
+        QVERIFY(racine.isValid());
+        const QString dossier = racine.filePath(QStringLiteral("lecture_seule"));
+        QVERIFY(QDir().mkdir(dossier));
+        const QByteArray ancien = "ancien contenu\n";
+        ecrire(dossier + QStringLiteral("/protege.csv"), ancien);
+        ecrire(dossier + QStringLiteral("/inscriptible.csv"), ancien);
+        const auto lecture = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const auto parcours = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        const auto ecriture = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        QVERIFY(QFile::setPermissions(dossier + QStringLiteral("/protege.csv"), lecture));
+        QVERIFY(QFile::setPermissions(dossier + QStringLiteral("/inscriptible.csv"),
+                                      lecture | ecriture));
+        QVERIFY(QFile::setPermissions(racine.path(), lecture | parcours | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(dossier, lecture | parcours));
+        const auto rendre = qScopeGuard(
+            [&] { QFile::setPermissions(dossier, lecture | parcours | QFile::WriteOwner); });
+
+        MainWindow window;
+        Acces::simuler(window, "250000", "3.5", 20);
+        const QString chemin = dossier + QLatin1Char('/') + nom;
+        ModalAnswerer reponses(chemin);
+        {
+            SansPrivileges utilisateur;
+            if (!utilisateur.sans_droits_speciaux())
+                QSKIP("Running as root without the right to change the effective user: root "
+                      "ignores file permissions, so this case cannot be shown here.");
+            QVERIFY(exporter(window));
+        }
+
+        QCOMPARE(reponses.messages().size(), 1);
+        const BoiteVue boite = reponses.messages()[0];
+        if (descriptions.isEmpty()) {
+            QCOMPARE(boite.titre, QStringLiteral("Succès"));
+            QCOMPARE(lire(chemin), attendu(*Acces::resultat(window)));
+        } else {
+            QCOMPARE(boite.icone, QMessageBox::Warning);
+            QCOMPARE(boite.titre, QStringLiteral("Erreur"));
+            QStringList textes;
+            for (const QString &description : descriptions)
+                textes << QStringLiteral("Erreur d'export: ")
+                        + (description.contains(QStringLiteral("%1")) ? description.arg(chemin)
+                                                                      : description);
+            QVERIFY2(textes.contains(boite.texte), qPrintable(boite.texte));
+            QCOMPARE(lire(dossier + QStringLiteral("/inscriptible.csv")), ancien);
+        }
+        QCOMPARE(lire(dossier + QStringLiteral("/protege.csv")), ancien);
+        QCOMPARE(entrees(dossier), QStringList({"inscriptible.csv", "protege.csv"}));
+    }
+
+    // A disk that fills up while the file is written. The process's file-size
+    // limit stands in for it: no privileges needed, and the write fails the same
+    // way (EFBIG here, ENOSPC on a full disk) after part of the data went out.
+    void full_disk_keeps_the_old_file_data()
+    {
+        QTest::addColumn<bool>("existe");
+        QTest::newRow("existing file") << true;
+        QTest::newRow("new file") << false;
+    }
+
+    void full_disk_keeps_the_old_file()
+    {
+        QFETCH(bool, existe);
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
+        const QByteArray ancien = "ancien contenu\n";
+        if (existe)
+            ecrire(chemin, ancien);
+        MainWindow window;
+        Acces::simuler(window, "250000", "3.5", 20);
+        QVERIFY(attendu(*Acces::resultat(window)).size() > 4096);
+
+        ModalAnswerer reponses(chemin);
+        {
+            DisquePlein plein(4096);
+            QVERIFY(plein.actif);
+            QVERIFY(exporter(window));
+        }
+
+        QCOMPARE(reponses.messages().size(), 1);
+        QCOMPARE(reponses.messages()[0].icone, QMessageBox::Warning);
+        QCOMPARE(reponses.messages()[0].titre, QStringLiteral("Erreur"));
+        QCOMPARE(reponses.messages()[0].texte,
+                 QStringLiteral("Erreur d'export: ") + qt_error_string(EFBIG));
+        if (existe) {
+            QCOMPARE(lire(chemin), ancien);
+            QCOMPARE(entrees(dossier.path()), QStringList({"amortissement.csv"}));
+        } else {
+            QVERIFY(entrees(dossier.path()).isEmpty());
+        }
+    }
+
+    // Each simulation replaces every row: a shorter one drops the rows beyond it,
+    // a longer one adds rows, and no row keeps an old text.
+    void table_follows_each_simulation()
+    {
+        MainWindow window;
+        QTableWidget *table = Acces::table(window);
+        for (int annees : {20, 10, 30}) {
+            Acces::simuler(window, "250000", "3.5", annees);
+            const std::vector<AmortizationRow> &tableau
+                = Acces::resultat(window)->tableau_amortissement;
+            QCOMPARE(table->rowCount(), annees * 12);
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const AmortizationRow &ligne = tableau[static_cast<std::size_t>(r)];
+                QCOMPARE(table->item(r, 0)->text(), QString::number(r + 1));
+                QCOMPARE(table->item(r, 1)->text(), qtexte(texte_centimes(ligne.mensualite)));
+                QCOMPARE(table->item(r, 2)->text(), qtexte(texte_centimes(ligne.capital)));
+                QCOMPARE(table->item(r, 3)->text(), qtexte(texte_centimes(ligne.interets)));
+                QCOMPARE(table->item(r, 4)->text(),
+                         qtexte(texte_centimes(ligne.capital_restant.montant)));
+            }
+        }
+        QCOMPARE(table->item(359, 0)->text(), QStringLiteral("360"));
+        QCOMPARE(table->item(359, 1)->text(), QStringLiteral("1 122.61 €"));
+        QCOMPARE(table->item(359, 4)->text(), QStringLiteral("0.00 €"));
+    }
+
+    // The integer zero and a double rounded to zero look alike in the table.
+    void zero_balances_look_alike_in_the_table()
+    {
+        MainWindow window;
+        Acces::simuler(window, "250000", "3.2", 20);
+        QVERIFY(
+            Acces::resultat(window)->tableau_amortissement.back().capital_restant.est_zero_entier);
+        QCOMPARE(Acces::table(window)->item(239, 4)->text(), QStringLiteral("0.00 €"));
+        QCOMPARE(Acces::table(window)->item(0, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(Acces::table(window)->item(0, 1)->text(), QStringLiteral("1 411.66 €"));
+    }
+};
+
+QTEST_MAIN(AmortissementTabTest)
+#include "amortissement_tab_test.moc"
