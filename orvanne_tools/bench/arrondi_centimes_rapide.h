@@ -17,7 +17,9 @@
 //  - centimes / 100 is then the division of two exact doubles, correctly rounded:
 //    the double nearest to the decimal, as from_chars reads it.
 // Above the bound, infinities and NaN: the text route of arrondir_centimes.
-// Assumes the default rounding mode (to nearest), which the program never changes.
+// Assumes the default rounding mode (to nearest), which the program never changes,
+// and, like the rest of the loan arithmetic, that the compiler does not contract
+// a product and a sum into one fma (ISO mode, -ffp-contract=off).
 #pragma once
 
 #include "credit.h"
