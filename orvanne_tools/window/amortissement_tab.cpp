@@ -118,7 +118,10 @@ bool MainWindow::ecrire_export(const QString &chemin, QString *erreur) const
     // once and a failure comes back from write() with the system's description.
     // Text turns each "\n" into the platform's line ending.
     if (!fichier.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
-        *erreur = fichier.errorString();
+        // A failed opening names the path, as the system's own messages do.
+        const QString description = fichier.errorString();
+        *erreur = description.contains(chemin) ? description
+                                               : QStringLiteral("%1: %2").arg(chemin, description);
         return false;
     }
 

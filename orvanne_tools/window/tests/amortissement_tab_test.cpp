@@ -408,7 +408,12 @@ private slots:
         QCOMPARE(reponses.messages().size(), 1);
         QCOMPARE(reponses.boites[0].icone, QMessageBox::Warning);
         QCOMPARE(reponses.boites[0].titre, QStringLiteral("Erreur"));
-        QCOMPARE(reponses.boites[0].texte, QStringLiteral("Erreur d'export: ") + description);
+        // The message names the path as the dialog returned it (Qt's own dialog
+        // may resolve a path in a missing folder against its current folder).
+        const QString texte = reponses.boites[0].texte;
+        QVERIFY2(texte.startsWith(QStringLiteral("Erreur d'export: /")), qPrintable(texte));
+        QVERIFY2(texte.endsWith(QStringLiteral("/%1: %2").arg(relatif, description)),
+                 qPrintable(texte));
         QCOMPARE(entrees(dossier.path()), QStringList({"fichier"}));
         QCOMPARE(lire(dossier.filePath(QStringLiteral("fichier"))), QByteArray("contenu\n"));
     }
@@ -423,10 +428,10 @@ private slots:
         // file against the real user, who is still root when only the effective
         // user was changed: the failure then comes from the system.
         QTest::addColumn<QStringList>("descriptions");
-        QTest::newRow("new file") << "nouveau.csv" << QStringList({"Permission denied"});
+        QTest::newRow("new file") << "nouveau.csv" << QStringList({"%1: Permission denied"});
         QTest::newRow("read-only file")
             << "protege.csv"
-            << QStringList({"Existing file %1 is not writable", "Permission denied"});
+            << QStringList({"Existing file %1 is not writable", "%1: Permission denied"});
         QTest::newRow("writable file") << "inscriptible.csv" << QStringList();
     }
 
