@@ -1,6 +1,5 @@
 // Cost of the numeric core: the loan arithmetic, a 360-month schedule and
 // simulation, and every number text.
-#include "arrondi_centimes_rapide.h"
 #include "credit.h"
 #include "textes.h"
 
@@ -122,9 +121,6 @@ int main(int argc, char **argv)
 {
     benchmark::RegisterBenchmark("arrondir_centimes/1440 montants", BM_arrondir_1440,
                                  arrondir_centimes)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("arrondir_centimes_rapide/1440 montants", BM_arrondir_1440,
-                                 arrondir_centimes_rapide)
         ->Unit(benchmark::kMicrosecond);
     enregistrer_textes();
     benchmark::Initialize(&argc, argv);

@@ -42,13 +42,12 @@ std::optional<double> diviser(double dividende, double diviseur)
     return dividende / diviseur;
 }
 
-}  // namespace
-
-double arrondir_centimes(double valeur)
+// The rounding is defined on the decimal text: the fixed form with two decimals,
+// which std::to_chars rounds on the exact value, ties to even, read back by
+// std::from_chars as the nearest double. Not std::round(valeur * 100) / 100: it
+// rounds the product first, then ties away from zero.
+double arrondir_centimes_texte(double valeur)
 {
-    if (!std::isfinite(valeur))
-        return valeur;
-    // Not std::round(valeur * 100) / 100: it rounds the product, then ties away from zero.
     // The fixed form of DBL_MAX has 309 integer digits; sign, point and cents fit.
     char texte[330];
     const auto ecrit
@@ -56,6 +55,46 @@ double arrondir_centimes(double valeur)
     double arrondi = valeur;
     std::from_chars(texte, ecrit.ptr, arrondi, std::chars_format::fixed);
     return arrondi;
+}
+
+}  // namespace
+
+// Below 10^13 in magnitude, which holds every amount of a loan, the same double
+// comes from the exact product by 100, about ten times faster than the text:
+//  - produit = valeur * 100 rounded, and erreur = valeur * 100 - produit, exact
+//    (fma computes it without rounding; it is a small multiple of the unit of
+//    valeur, so it never underflows);
+//  - centimes = produit rounded to an integer, ties to even (adding and taking
+//    away 1.5 * 2^52 while |produit| < 2^51), with the sign of produit so that a
+//    negative value that rounds to zero gives -0;
+//  - reste = produit - centimes is exact. While |produit| < 2^52, produit,
+//    centimes and 1/2 are all multiples of the unit u of produit and |erreur| <= u/2,
+//    so when |reste| < 1/2 the exact product is nearer to centimes too. Only when
+//    reste is exactly +-1/2 can erreur move the exact product across the half:
+//    beyond it, the next integer away; short of it, centimes; on it (erreur = 0),
+//    a true tie, and centimes is already even;
+//  - centimes / 100 is then the division of two exact doubles, correctly rounded:
+//    the double nearest to the decimal, as from_chars reads it.
+// Assumes the default rounding mode, which the program never changes, and no
+// contraction of a product and a sum into one fma (-ffp-contract=off).
+double arrondir_centimes(double valeur)
+{
+    if (!std::isfinite(valeur))
+        return valeur;
+    constexpr double LIMITE = 1e13;  // |produit| stays below 10^15 < 2^50
+    if (!(std::fabs(valeur) < LIMITE))
+        return arrondir_centimes_texte(valeur);
+
+    const double produit = valeur * 100;
+    const double erreur = std::fma(valeur, 100.0, -produit);
+    constexpr double ENTIER = 0x1.8p52;
+    double centimes = std::copysign((produit + ENTIER) - ENTIER, produit);
+    const double reste = produit - centimes;
+    if (reste == 0.5 && erreur > 0)
+        centimes += 1;
+    else if (reste == -0.5 && erreur < 0)
+        centimes -= 1;
+    return centimes / 100;
 }
 
 std::optional<double> calculer_mensualite(double montant, double taux_annuel, int duree_mois)

@@ -1,11 +1,12 @@
-// arrondir_centimes_rapide gives the very double that arrondir_centimes gives,
+// arrondir_centimes decides on the exact product by 100 rather than on the decimal
+// text that defines the rounding: it must give the very double that the text gives,
 // bit for bit, on ties, near-ties, signed zeros, tiny, huge and random values.
-#include "arrondi_centimes_rapide.h"
 #include "credit.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,6 +16,20 @@
 namespace {
 
 constexpr double infini = std::numeric_limits<double>::infinity();
+
+// The definition: the fixed form with two decimals (rounded on the exact value,
+// ties to even) read back as the nearest double.
+double arrondi_par_le_texte(double valeur)
+{
+    if (!std::isfinite(valeur))
+        return valeur;
+    char texte[330];
+    const auto ecrit
+        = std::to_chars(texte, texte + sizeof texte, valeur, std::chars_format::fixed, 2);
+    double arrondi = valeur;
+    std::from_chars(texte, ecrit.ptr, arrondi, std::chars_format::fixed);
+    return arrondi;
+}
 
 std::uint64_t bits(double x)
 {
@@ -28,8 +43,8 @@ public:
     void verifier(double valeur)
     {
         ++essais;
-        const double attendu = arrondir_centimes(valeur);
-        const double obtenu = arrondir_centimes_rapide(valeur);
+        const double attendu = arrondi_par_le_texte(valeur);
+        const double obtenu = arrondir_centimes(valeur);
         const bool egaux = std::isnan(attendu) ? std::isnan(obtenu) : bits(attendu) == bits(obtenu);
         if (!egaux && ++ecarts <= 10) {
             ADD_FAILURE() << std::hexfloat << "valeur " << valeur << ": attendu " << attendu
