@@ -4,7 +4,7 @@
 ORVANNE_PACKAGES=(
   g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev libx11-dev dpkg-dev file
-  fonts-noto-color-emoji xvfb xauth x11-utils imagemagick locales
+  fonts-noto-color-emoji xvfb xauth x11-utils imagemagick xdotool python3 locales
 )
 
 orvanne_as_root() {

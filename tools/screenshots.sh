@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# Builds the program and photographs it as a user sees it, on a virtual X display:
+# each of the four tabs after a default simulation (and a click on the capacity
+# and comparison buttons), the open File menu and the About box, at the minimum
+# window size and at a larger one. The pictures go to <build>/screenshots/.
+#
+#   tools/screenshots.sh [build folder]      (default: build)
+set -euo pipefail
+ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Finds a push button on the screen picture read from standard input (PPM) and
+# prints the point to click: a rectangle at least 100 pixels wide and 42 high
+# whose left and right edges hold the button's colour. "solid" looks for the
+# plain primary button, "gradient" for the primary-to-secondary one of the
+# simulation tab.
+find_button() {
+  python3 -c "$FIND_BUTTON" "$1"
+}
+FIND_BUTTON='
+import sys
+
+mode = sys.argv[1]
+data = sys.stdin.buffer.read()
+fields = data.split(maxsplit=4)  # magic, width, height, maximum, pixels
+if len(fields) < 5 or fields[0] != b"P6" or fields[3] != b"255":
+    sys.exit("not an 8-bit PPM picture")
+width, height = int(fields[1]), int(fields[2])
+pixels = data[len(data) - 3 * width * height:]
+
+primary, secondary = (0x4F, 0x46, 0xE5), (0x10, 0xB9, 0x81)
+span = [s - p for p, s in zip(primary, secondary)]
+span_length = sum(d * d for d in span)
+
+def matches(x, y):
+    i = 3 * (y * width + x)
+    c = tuple(pixels[i:i + 3])
+    if mode == "solid":
+        return c == primary
+    t = sum((c[k] - primary[k]) * span[k] for k in range(3)) / span_length
+    if not 0.0 <= t <= 1.0:
+        return False
+    return sum((c[k] - primary[k] - t * span[k]) ** 2 for k in range(3)) <= 16
+
+def column_holds(x, y, length):
+    return y + length <= height and all(matches(x, y + dy) for dy in range(length))
+
+for y in range(height):
+    x = 0
+    while x < width:
+        if not matches(x, y):
+            x += 1
+            continue
+        start = x
+        while x < width and matches(x, y):
+            x += 1
+        if x - start >= 100 and column_holds(start + 8, y, 42) and column_holds(x - 9, y, 42):
+            print((start + x) // 2, y + 21)
+            sys.exit(0)
+sys.exit("button not found")
+'
+
+
+# One session on a display of the given size: the window fills the display.
+photograph() {
+  local size="$1" out="$2" program="$3"
+  local width="${size%x*}" height="${size#*x}"
+  "$program" &
+  local pid=$!
+  local window=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
+  xdotool windowmove --sync "$window" 0 0
+  xdotool windowsize --sync "$window" "$width" "$height"
+  xdotool windowfocus --sync "$window"
+  sleep 1
+
+  shoot() { sleep 0.7; import -window root "$out/$size-$1.png"; }
+  click_button() {
+    local point
+    point="$(import -window root -depth 8 ppm:- | find_button "$1")"
+    # shellcheck disable=SC2086
+    xdotool mousemove $point click 1
+    xdotool mousemove 0 "$((height - 1))"  # the pointer leaves the button
+  }
+
+  # Ctrl+Tab goes to the next tab; Alt+F and Alt+A open the menus, and Up from
+  # the open Help menu reaches its last entry, the About box.
+  shoot 0-demarrage
+  click_button gradient
+  shoot 1-simulation
+  xdotool key ctrl+Tab
+  sleep 0.5
+  click_button solid
+  shoot 2-capacite
+  xdotool key ctrl+Tab
+  sleep 0.5
+  click_button solid
+  shoot 3-comparaison
+  xdotool key ctrl+Tab
+  shoot 4-amortissement
+
+  xdotool key alt+f
+  shoot 5-menu-fichier
+  xdotool key Escape Escape
+  xdotool key alt+a
+  shoot 6-menu-aide
+  xdotool key Up Return
+  shoot 7-a-propos
+  xdotool key Return
+  sleep 0.5
+
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+# Runs inside xvfb-run, one display per size.
+if [ "${1:-}" = "--session" ]; then
+  photograph "$2" "$3" "$4"
+  exit
+fi
+
+source "$ORVANNE_ROOT/tools/setup.sh"
+orvanne_install_packages
+build="$(realpath -m "${1:-$ORVANNE_ROOT/build}")"
+cmake -S "$ORVANNE_ROOT" -B "$build" >/dev/null
+cmake --build "$build" --target orvanne_tools -j "$(nproc)"
+out="$build/screenshots"
+mkdir -p "$out"
+rm -f "$out"/*.png
+for size in 1200x800 1920x1080; do
+  xvfb-run -a -s "-screen 0 ${size}x24" bash "${BASH_SOURCE[0]}" --session \
+    "$size" "$out" "$build/bin/orvanne_tools"
+done
+echo "Captures : $out"
+ls "$out"
