@@ -1,28 +1,55 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target of the lenient number reading with Clang in its own
-# build directory and fuzzes it for a few seconds, from a seed corpus of typical
-# and borderline texts. Extra arguments go to libFuzzer (e.g. -max_total_time=60).
+# Builds the libFuzzer targets with Clang in their own build directory and fuzzes
+# each for a few seconds from a seed corpus of typical and borderline inputs:
+# - fuzz_lire_nombre: the lenient number reading of the input fields;
+# - fuzz_lecture_scenario: the comparison table's readings of its cells;
+# - fuzz_forme_montant: the export's amount form of a double (8 bytes, its bits).
+# Any crash or disagreement with a target's reference fails the run, and leaves the
+# input in build-fuzz/. ORVANNE_FUZZ_SECONDS sets the time per target (5 by
+# default); extra arguments go to libFuzzer for every target (e.g. -seed=1).
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$ORVANNE_ROOT/build-fuzz"
+seconds="${ORVANNE_FUZZ_SECONDS:-5}"
 
 cmake -S "$ORVANNE_ROOT" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANNE_FUZZ=ON >/dev/null
-cmake --build "$build" --target fuzz_lire_nombre -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" \
+  --target fuzz_lire_nombre fuzz_lecture_scenario fuzz_forme_montant
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/corpus"
-seeds=(
+
+# Writes each argument as one file of the corpus folder named first.
+write_seeds() {
+  local corpus="$work/$1"
+  shift
+  mkdir "$corpus"
+  local i=0
+  for seed in "$@"; do
+    printf '%s' "$seed" >"$corpus/seed$i"
+    i=$((i + 1))
+  done
+}
+
+# Runs one target for the set time; libFuzzer exits non-zero on a failure.
+run_target() {
+  local target="$1"
+  shift
+  echo "== $target, ${seconds} s"
+  "$build/bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$build/$target-" "$@"
+}
+
+# Numbers as typed, in the lenient reading's forms and beyond.
+number_seeds=(
   "250000" "250 000" "1 2 3" "3,5" "3.5" ",5" "5," "-5" "+5" "1e3" "1E+05" "-0" "00012"
   "" "   " "." "-" "--5" "5-" "1e" "e5" "abc" "12€" "250 000 €" "3.5%" "1,234.5"
   "1.234,5" "0x10" "inf" "nan" "1_000" "1e400" "-1e400" "1e-400" "-1e-400" "1e-310"
   "2.4703282292062328e-324" "1.7976931348623159e308" "0.000001e309" "1e99999999999999999999"
 )
-for i in "${!seeds[@]}"; do
-  printf '%s' "${seeds[$i]}" >"$work/corpus/seed$i"
-done
-cat >"$work/dict" <<'DICT'
+write_seeds lire_nombre "${number_seeds[@]}"
+cat >"$work/lire_nombre.dict" <<'DICT'
 "e"
 "E"
 "e-"
@@ -40,6 +67,47 @@ cat >"$work/dict" <<'DICT'
 "e308"
 "e-324"
 DICT
+run_target fuzz_lire_nombre -dict="$work/lire_nombre.dict" "$@" "$work/lire_nombre"
 
-"$build/bin/fuzz_lire_nombre" -max_total_time=5 -dict="$work/dict" \
-  -artifact_prefix="$build/" "$@" "$work/corpus"
+# Cells of the comparison table: amounts, rates, durations, and the integer edges
+# of the months (178956970 years is the last that fits an int once × 12).
+write_seeds lecture_scenario "${number_seeds[@]}" \
+  "250 000 €" "250,000 €" "3,5 %" "3,2 %" "0%" "20 ans" "-5 ans" "0 ans" "020" "+7" \
+  $'  25\tans' $'\v\f7\v' $'7\xC2\xA0' "20ans" "20.5 ans" "2147483647" "-2147483648" \
+  "2147483648" "178956970 ans" "178956971 ans" "-178956970 ans" "-178956971 ans"
+cat "$work/lire_nombre.dict" - >"$work/lecture_scenario.dict" <<'DICT'
+"%"
+"\xE2\x82\xAC"
+"\xC2\xA0"
+"\x09"
+"\x0A"
+"\x0B"
+"\x0C"
+"\x0D"
+" ans"
+"2147483647"
+"-2147483648"
+"178956970"
+"178956971"
+DICT
+# Inputs up to 200 bytes: long enough for the slow paths of number reading,
+# short enough for the reference's regular expressions to keep up.
+run_target fuzz_lecture_scenario -max_len=200 -dict="$work/lecture_scenario.dict" "$@" \
+  "$work/lecture_scenario"
+
+# Doubles by their bits: zeros, values of a schedule, the edges of the positional
+# range (1e-4 and 1e16 with their neighbours below), the extremes, the non-finite.
+mkdir "$work/forme_montant"
+for bits in 0000000000000000 8000000000000000 3ff0000000000000 408f400000000000 \
+  4096a7999999999a 408685d70a3d70a4 c010e147ae147ae1 410e848000000000 3fb999999999999a \
+  4341c37937e08000 4341c37937e07fff 3f1a36e2eb1c432d 3f1a36e2eb1c432c 3ee4f8b588e368f1 \
+  438bc16d674ec800 0000000000000001 0010000000000000 7fefffffffffffff 4340000000000000 \
+  42dcffffff000008 7ff0000000000000 fff0000000000000 7ff8000000000000 fff8000000000000; do
+  # Little-endian bytes, as the target reads them.
+  bytes=""
+  for i in 14 12 10 8 6 4 2 0; do
+    bytes+="\\x${bits:$i:2}"
+  done
+  printf '%b' "$bytes" >"$work/forme_montant/$bits"
+done
+run_target fuzz_forme_montant -max_len=8 "$@" "$work/forme_montant"
