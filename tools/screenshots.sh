@@ -2,7 +2,9 @@
 # Builds the program and photographs it as a user sees it, on a virtual X display:
 # each of the four tabs after a default simulation (and a click on the capacity
 # and comparison buttons), the open File menu and the About box, at the minimum
-# window size and at a larger one. The pictures go to <build>/screenshots/.
+# window size Qt opens it at on a 1920 x 1080 screen (its minimum, 1200 x 800 or
+# a little more where the fonts need it) and filling that screen. The pictures go
+# to <build>/screenshots/.
 #
 #   tools/screenshots.sh [build folder]      (default: build)
 set -euo pipefail
@@ -60,10 +62,11 @@ sys.exit("button not found")
 '
 
 
-# One session on a display of the given size: the window fills the display.
+# One session on a 1920 x 1080 display: "initiale" keeps the size Qt chose,
+# "plein-ecran" makes the window fill the display.
 photograph() {
   local size="$1" out="$2" program="$3"
-  local width="${size%x*}" height="${size#*x}"
+  local width=1920 height=1080
   "$program" &
   local pid=$!
   local window=""
@@ -73,7 +76,9 @@ photograph() {
   done
   [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
   xdotool windowmove --sync "$window" 0 0
-  xdotool windowsize --sync "$window" "$width" "$height"
+  if [ "$size" = plein-ecran ]; then
+    xdotool windowsize --sync "$window" "$width" "$height"
+  fi
   xdotool windowfocus --sync "$window"
   sleep 1
 
@@ -130,8 +135,8 @@ cmake --build "$build" --target orvanne_tools -j "$(nproc)"
 out="$build/screenshots"
 mkdir -p "$out"
 rm -f "$out"/*.png
-for size in 1200x800 1920x1080; do
-  xvfb-run -a -s "-screen 0 ${size}x24" bash "${BASH_SOURCE[0]}" --session \
+for size in initiale plein-ecran; do
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash "${BASH_SOURCE[0]}" --session \
     "$size" "$out" "$build/bin/orvanne_tools"
 done
 echo "Captures : $out"

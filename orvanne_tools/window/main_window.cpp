@@ -6,6 +6,7 @@
 #include "stylesheet.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,64 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Keeps every page whole at the window's minimum size. With the fonts of some
+// systems the pages need more than 800 pixels of height, and Qt's minimum for the
+// tab widget leaves out the pane's padding and the extra lines of word-wrapped
+// text: at 1200 x 800 the result cards would cut their values in half. At the
+// window's first show, when every page has its geometry and before the window
+// reaches the screen, the minimum height grows by what the most squeezed page
+// lacks at the minimum size; it never goes below 1200 x 800.
+class PagesEntieres : public QObject
+{
+public:
+    PagesEntieres(QWidget *window, QTabWidget *tabs)
+        : QObject(window)
+        , window(window)
+        , tabs(tabs)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::Show) {
+            window->removeEventFilter(this);
+            ajuster();
+        }
+        return false;
+    }
+
+private:
+    void ajuster()
+    {
+        // Every page gets the room of the one shown; what the window holds beyond
+        // its minimum goes to the tab widget.
+        const QSize place = tabs->currentWidget()->size();
+        const int largeur = place.width() - (window->width() - window->minimumWidth());
+        const int hauteur = place.height() - (window->height() - window->minimumHeight());
+        int manque = 0;
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QWidget *page = tabs->widget(i);
+            int besoin = page->minimumSizeHint().height();
+            if (page->hasHeightForWidth())
+                besoin = std::max(besoin, page->heightForWidth(largeur));
+            manque = std::max(manque, besoin - hauteur);
+        }
+        if (manque > 0)
+            window->setMinimumHeight(window->minimumHeight() + manque);
+    }
+
+    QWidget *window;
+    QTabWidget *tabs;
+};
+
+}  // namespace
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -41,6 +100,7 @@ void MainWindow::setup_ui()
     tabs->addTab(create_comparaison_tab(), QStringLiteral("📊 Comparaison"));
     tabs->addTab(create_amortissement_tab(), QStringLiteral("📋 Amortissement"));
     layout->addWidget(tabs);
+    new PagesEntieres(this, tabs);
 }
 
 QWidget *MainWindow::create_header()

@@ -3,6 +3,7 @@
 
 #include "orvanne_config.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QLabel>
@@ -38,6 +39,33 @@ private slots:
         window.resize(300, 200);
         QVERIFY(window.width() >= 1200);
         QVERIFY(window.height() >= 800);
+    }
+
+    // At its minimum size, every page has the height its content needs, word-
+    // wrapped texts included: nothing is cut, whatever the system's fonts.
+    void pages_whole_at_minimum_size()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(window.minimumSize());
+        QVERIFY(window.minimumWidth() >= 1200);
+        QVERIFY(window.minimumHeight() >= 800);
+        auto *tabs = window.findChild<QTabWidget *>();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QWidget *page = tabs->currentWidget();
+            QTRY_COMPARE(page->size().width() > 0, true);
+            QApplication::processEvents();
+            int besoin = page->minimumSizeHint().height();
+            if (page->hasHeightForWidth())
+                besoin = std::max(besoin, page->heightForWidth(page->width()));
+            QVERIFY2(page->height() >= besoin,
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(tabs->tabText(i))
+                                    .arg(page->height())
+                                    .arg(besoin)));
+        }
     }
 
     void four_tabs_in_order_first_selected()
