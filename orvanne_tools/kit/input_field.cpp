@@ -26,6 +26,11 @@ InputField::InputField(const QString &label, const QString &suffix, double valeu
     input = new QLineEdit(valeur_defaut != 0 ? QString::fromStdString(texte_simple(valeur_defaut))
                                              : QString());
     input->setAlignment(Qt::AlignRight);
+    // A screen reader announces the field by its label, and its unit.
+    titre->setBuddy(input);
+    input->setAccessibleName(label);
+    if (!suffix.isEmpty())
+        input->setAccessibleDescription(QStringLiteral("Unité : %1").arg(suffix));
     ligne->addWidget(input);
 
     if (!suffix.isEmpty()) {

@@ -26,7 +26,12 @@ ResultCard::ResultCard(const QString &title, const QString &value, const QString
     titre->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(secondaire));
     layout->addWidget(titre);
 
+    // A screen reader announces the value with its title: "Mensualité : 1 450 €".
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
     value_label = new QLabel(value);
+    value_label->setAccessibleName(QStringLiteral("%1 : %2").arg(title, value));
+    value_label->setAccessibleDescription(subtitle);
     value_label->setStyleSheet(
         QStringLiteral("color: %1; font-size: 28px; font-weight: bold;").arg(accent));
     layout->addWidget(value_label);
@@ -41,4 +46,5 @@ ResultCard::ResultCard(const QString &title, const QString &value, const QString
 void ResultCard::set_value(const QString &text)
 {
     value_label->setText(text);
+    value_label->setAccessibleName(QStringLiteral("%1 : %2").arg(accessibleName(), text));
 }

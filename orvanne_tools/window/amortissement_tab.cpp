@@ -1,6 +1,7 @@
 // The fourth tab: the month-by-month schedule of the last simulation and its exports.
 #include "main_window.h"
 
+#include "accessible.h"
 #include "colors.h"
 #include "export_csv.h"
 #include "orvanne_config.h"
@@ -34,15 +35,24 @@ QWidget *MainWindow::create_amortissement_tab()
                                             QStringLiteral("Capital"), QStringLiteral("Intérêts"),
                                             QStringLiteral("Capital Restant")});
     amort_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Tab leaves the table instead of walking its cells, 1 800 of them for 30
+    // years; the arrow keys move between cells.
+    amort_table->setTabKeyNavigation(false);
+    rendre_accessible(amort_table, QStringLiteral("Tableau d'amortissement"),
+                      QStringLiteral("Une ligne par mois : mensualité, capital, intérêts et "
+                                     "capital restant"));
     layout->addWidget(amort_table);
 
     auto *boutons = new QHBoxLayout;
     auto *pdf = new QPushButton(QStringLiteral("📄 Exporter en PDF"));
     pdf->setObjectName(QStringLiteral("secondaryButton"));
+    rendre_accessible(pdf, QStringLiteral("Exporter en PDF"));
     connect(pdf, &QPushButton::clicked, this, &MainWindow::export_pdf);
     boutons->addWidget(pdf);
     auto *excel = new QPushButton(QStringLiteral("📊 Exporter en Excel"));
     excel->setObjectName(QStringLiteral("secondaryButton"));
+    rendre_accessible(excel, QStringLiteral("Exporter en Excel"),
+                      QStringLiteral("Enregistre le tableau dans un fichier CSV"));
     connect(excel, &QPushButton::clicked, this, &MainWindow::export_excel);
     boutons->addWidget(excel);
     layout->addLayout(boutons);

@@ -2,6 +2,7 @@
 // left of the income after the charges.
 #include "main_window.h"
 
+#include "accessible.h"
 #include "colors.h"
 #include "credit.h"
 #include "input_field.h"
@@ -53,12 +54,16 @@ QWidget *MainWindow::create_capacite_tab()
                                QStringLiteral("20 ans"), QStringLiteral("25 ans"),
                                QStringLiteral("30 ans")});
     cap_duree_combo->setCurrentIndex(2);
+    rendre_accessible(cap_duree_combo, QStringLiteral("Durée souhaitée"));
+    duree_titre->setBuddy(cap_duree_combo);  // the caption labels the combo box
     duree_layout->addWidget(cap_duree_combo);
     saisie_layout->addLayout(duree_layout);
 
     saisie_layout->addStretch();
     auto *calculer = new QPushButton(QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
     calculer->setMinimumHeight(50);
+    rendre_accessible(calculer, QStringLiteral("Calculer ma capacité d'emprunt"),
+                      QStringLiteral("Calcule le montant empruntable et la mensualité maximale"));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_capacite);
     saisie_layout->addWidget(calculer);
     layout->addWidget(saisie, 1);
@@ -99,6 +104,9 @@ QWidget *MainWindow::create_capacite_tab()
     auto *site = new QPushButton(
         QStringLiteral("🌐 Simulation plus détaillée sur %1").arg(qtexte(WEBSITE_LABEL)));
     site->setObjectName(QStringLiteral("secondaryButton"));
+    rendre_accessible(site,
+                      QStringLiteral("Simulation plus détaillée sur %1").arg(qtexte(WEBSITE_LABEL)),
+                      QStringLiteral("Ouvre le simulateur détaillé du site dans le navigateur"));
     connect(site, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(QUrl(qtexte(WEBSITE_URL) + QStringLiteral("/simulateur")));
     });

@@ -2,6 +2,7 @@
 // payments one button fills in.
 #include "main_window.h"
 
+#include "accessible.h"
 #include "colors.h"
 #include "credit.h"
 #include "lecture_scenario.h"
@@ -71,6 +72,12 @@ QWidget *MainWindow::create_comparaison_tab()
         {QStringLiteral("Scénario"), QStringLiteral("Montant"), QStringLiteral("Taux"),
          QStringLiteral("Durée"), QStringLiteral("Mensualité")});
     comparison_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Tab leaves the table instead of wrapping around its cells for ever; the
+    // arrow keys move between cells.
+    comparison_table->setTabKeyNavigation(false);
+    rendre_accessible(
+        comparison_table, QStringLiteral("Scénarios à comparer"),
+        QStringLiteral("Modifiez le montant, le taux et la durée de chaque scénario"));
     const QString scenarios[3][5] = {
         {QStringLiteral("Scénario A"), QStringLiteral("250 000 €"), QStringLiteral("3.5%"),
          QStringLiteral("20 ans"), QStringLiteral("—")},
@@ -87,6 +94,8 @@ QWidget *MainWindow::create_comparaison_tab()
     layout->addWidget(comparison_table);
 
     auto *calculer = new QPushButton(QStringLiteral("🔢 Calculer les scénarios"));
+    rendre_accessible(calculer, QStringLiteral("Calculer les scénarios"),
+                      QStringLiteral("Calcule la mensualité de chaque scénario"));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_comparaison);
     layout->addWidget(calculer);
 

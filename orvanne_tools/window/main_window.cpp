@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "accessible.h"
 #include "colors.h"
 #include "orvanne_config.h"
 #include "qtexte.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -99,6 +101,11 @@ void MainWindow::setup_ui()
     tabs->addTab(create_capacite_tab(), QStringLiteral("💰 Capacité d'Emprunt"));
     tabs->addTab(create_comparaison_tab(), QStringLiteral("📊 Comparaison"));
     tabs->addTab(create_amortissement_tab(), QStringLiteral("📋 Amortissement"));
+    const QString noms[]
+        = {QStringLiteral("Simulation crédit"), QStringLiteral("Capacité d'emprunt"),
+           QStringLiteral("Comparaison"), QStringLiteral("Amortissement")};
+    for (int i = 0; i < tabs->count(); ++i)
+        tabs->tabBar()->setAccessibleTabName(i, noms[i]);
     layout->addWidget(tabs);
     new PagesEntieres(this, tabs);
 }
@@ -136,6 +143,8 @@ QWidget *MainWindow::create_header()
                                               "QPushButton:hover {"
                                               " background-color: rgba(255,255,255,0.3); }"));
     site_button->setCursor(Qt::PointingHandCursor);
+    rendre_accessible(site_button, QStringLiteral("Visiter %1").arg(qtexte(WEBSITE_LABEL)),
+                      QStringLiteral("Ouvre le site dans le navigateur"));
     connect(site_button, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(qtexte(WEBSITE_URL))); });
     layout->addWidget(site_button);

@@ -1,6 +1,7 @@
 // The first tab: the loan's parameters on the left, its four results on the right.
 #include "main_window.h"
 
+#include "accessible.h"
 #include "colors.h"
 #include "input_field.h"
 #include "qtexte.h"
@@ -41,6 +42,9 @@ QWidget *MainWindow::create_simulation_tab()
     duree_slider->setMinimum(5);
     duree_slider->setMaximum(30);
     duree_slider->setValue(20);
+    rendre_accessible(duree_slider, QStringLiteral("Durée du prêt"),
+                      QStringLiteral("En années, de 5 à 30"));
+    duree_titre->setBuddy(duree_slider);  // the caption labels the slider
     connect(duree_slider, &QSlider::valueChanged, this, &MainWindow::update_duree_label);
     slider_layout->addWidget(duree_slider);
     duree_label = new QLabel(QStringLiteral("20 ans"));
@@ -58,6 +62,9 @@ QWidget *MainWindow::create_simulation_tab()
 
     auto *calculer = new QPushButton(QStringLiteral("🔢 CALCULER"));
     calculer->setMinimumHeight(50);
+    rendre_accessible(calculer, QStringLiteral("Calculer la simulation"),
+                      QStringLiteral("Calcule la mensualité, le coût total, le coût des intérêts "
+                                     "et le taux d'endettement"));
     calculer->setStyleSheet(QStringLiteral("QPushButton {"
                                            " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
                                            " stop:0 %1, stop:1 %2);"
