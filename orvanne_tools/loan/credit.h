@@ -50,6 +50,8 @@ struct SimulationResult
     double cout_interets = 0.0;      // cout_total - montant
     double taux_endettement = 0.0;   // percent of revenus; exactly 0 unless revenus > 0
     std::vector<AmortizationRow> tableau_amortissement;
+
+    friend bool operator==(const SimulationResult &, const SimulationResult &) = default;
 };
 
 // Rounds to the nearest cent judged on the exact value of the double, ties to

@@ -437,14 +437,7 @@ private slots:
 
         const std::optional<SimulationResult> &apres = Acces::resultat(window);
         QVERIFY(apres);
-        QCOMPARE(apres->montant, simulation->montant);
-        QCOMPARE(apres->taux, simulation->taux);
-        QCOMPARE(apres->duree_mois, simulation->duree_mois);
-        QCOMPARE(apres->mensualite, simulation->mensualite);
-        QCOMPARE(apres->cout_total, simulation->cout_total);
-        QCOMPARE(apres->cout_interets, simulation->cout_interets);
-        QCOMPARE(apres->taux_endettement, simulation->taux_endettement);
-        QVERIFY(apres->tableau_amortissement == simulation->tableau_amortissement);
+        QVERIFY(*apres == *simulation);
         QCOMPARE(autres_textes(window), autres);
 
         // Nor does it create one.
