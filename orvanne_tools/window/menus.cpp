@@ -10,7 +10,29 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QUrl>
+
+namespace {
+
+// The menu entries carry no status tip, and Qt shows their empty tip as the
+// pointer crosses a menu, which would wipe the last confirmation for a mere
+// glance at the menus. Empty tips are not shown; every message stays until the
+// next one replaces it.
+class MessageDurable : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::StatusTip
+            && static_cast<QStatusTipEvent *>(event)->tip().isEmpty();
+    }
+};
+
+}  // namespace
 
 void MainWindow::setup_menu()
 {
@@ -44,6 +66,7 @@ void MainWindow::setup_menu()
 
 void MainWindow::setup_statusbar()
 {
+    installEventFilter(new MessageDurable(this));
     statusBar()->showMessage(QStringLiteral("💰 %1 - Gratuit & Open Source - %2")
                                  .arg(qtexte(APP_NAME), qtexte(WEBSITE_URL)));
 }

@@ -209,6 +209,22 @@ private slots:
         QCOMPARE(window.statusBar()->currentMessage(), texte("✅ Comparaison calculée"));
     }
 
+    // Crossing the menus, whose entries have no status tip, leaves the last
+    // confirmation in place.
+    void browsing_the_menus_keeps_the_message()
+    {
+        MainWindow window;
+        window.show();
+        QPushButton *calculer = button(window, texte("🔢 Calculer les scénarios"));
+        QVERIFY2(calculer, "the comparison tab's button");
+        QTest::mouseClick(calculer, Qt::LeftButton);
+        for (QMenu *menu : window.menuBar()->findChildren<QMenu *>()) {
+            for (QAction *action : menu->actions())
+                action->showStatusText(window.menuBar());  // as a hovered entry does
+        }
+        QCOMPARE(window.statusBar()->currentMessage(), texte("✅ Comparaison calculée"));
+    }
+
     void link_entries_open_their_address_data()
     {
         QTest::addColumn<QString>("text");
