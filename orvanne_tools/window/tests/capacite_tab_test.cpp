@@ -2,8 +2,10 @@
 #include "main_window.h"
 
 #include "input_field.h"
+#include "modal_answerer.h"
 #include "orvanne_config.h"
 #include "result_card.h"
+#include "url_catcher.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -109,53 +111,6 @@ QStringList autres_textes(MainWindow &window)
 }
 
 }  // namespace
-
-// Answers every modal message box while it lives, recording title and text.
-class BoitesModales : public QObject
-{
-    Q_OBJECT
-
-public:
-    struct Boite
-    {
-        QString titre;
-        QString texte;
-        QMessageBox::Icon icone;
-        QMessageBox::StandardButtons boutons;
-    };
-    QList<Boite> vues;
-
-    BoitesModales()
-    {
-        connect(&minuterie, &QTimer::timeout, this, &BoitesModales::repondre);
-        minuterie.start(5);
-    }
-
-private slots:
-    void repondre()
-    {
-        auto *boite = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!boite)
-            return;
-        vues.append({boite->windowTitle(), boite->text(), boite->icon(), boite->standardButtons()});
-        boite->accept();
-    }
-
-private:
-    QTimer minuterie;
-};
-
-// Stands in for the desktop's browser.
-class Navigateur : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> ouvertes;
-
-public slots:
-    void ouvrir(const QUrl &url) { ouvertes.append(url); }
-};
 
 class CapaciteTabTest : public QObject
 {
@@ -299,9 +254,9 @@ private slots:
 
         MainWindow window;
         saisir(window, revenus, charges, taux, duree);
-        BoitesModales boites;
+        ModalAnswerer boites;
         calculer(window);
-        QVERIFY(boites.vues.isEmpty());
+        QVERIFY(boites.boites.isEmpty());
         const Affichage vu = affichage(window);
         QCOMPARE(vu.capacite, capacite);
         QCOMPARE(vu.mensualite, mensualite);
@@ -332,13 +287,13 @@ private slots:
 
         saisir(window, revenus, QStringLiteral("500"), QStringLiteral("3.5"),
                QStringLiteral("10 ans"));
-        BoitesModales boites;
+        ModalAnswerer boites;
         calculer(window);
-        QCOMPARE(boites.vues.size(), 1);
-        QCOMPARE(boites.vues[0].titre, QStringLiteral("Erreur"));
-        QCOMPARE(boites.vues[0].texte, QStringLiteral("Veuillez saisir des revenus valides."));
-        QCOMPARE(boites.vues[0].icone, QMessageBox::Warning);
-        QCOMPARE(boites.vues[0].boutons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(boites.boites.size(), 1);
+        QCOMPARE(boites.boites[0].titre, QStringLiteral("Erreur"));
+        QCOMPARE(boites.boites[0].texte, QStringLiteral("Veuillez saisir des revenus valides."));
+        QCOMPARE(boites.boites[0].icone, QMessageBox::Warning);
+        QCOMPARE(boites.boites[0].boutons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
         const Affichage apres = affichage(window);
         QCOMPARE(apres.capacite, avant.capacite);
@@ -375,14 +330,14 @@ private slots:
         QCOMPARE(avant.capacite, QStringLiteral("146 877 €"));
 
         saisir(window, QStringLiteral("4000"), QString(), taux, duree);
-        BoitesModales boites;
+        ModalAnswerer boites;
         calculer(window);
-        QCOMPARE(boites.vues.size(), 1);
-        QCOMPARE(boites.vues[0].titre, QStringLiteral("Erreur"));
-        QCOMPARE(boites.vues[0].texte,
+        QCOMPARE(boites.boites.size(), 1);
+        QCOMPARE(boites.boites[0].titre, QStringLiteral("Erreur"));
+        QCOMPARE(boites.boites[0].texte,
                  QStringLiteral(
                      "La capacité d'emprunt ne peut pas être calculée avec ce taux d'intérêt."));
-        QCOMPARE(boites.vues[0].icone, QMessageBox::Warning);
+        QCOMPARE(boites.boites[0].icone, QMessageBox::Warning);
 
         const Affichage apres = affichage(window);
         QCOMPARE(apres.capacite, avant.capacite);
@@ -430,9 +385,9 @@ private slots:
         Acces::resultat(window) = simulation;
         const QStringList autres = autres_textes(window);
 
-        BoitesModales boites;
+        ModalAnswerer boites;
         calculer(window);
-        QVERIFY(boites.vues.isEmpty());
+        QVERIFY(boites.boites.isEmpty());
         QCOMPARE(affichage(window).capacite, QStringLiteral("241 396 €"));
 
         const std::optional<SimulationResult> &apres = Acces::resultat(window);
@@ -449,8 +404,8 @@ private slots:
     void lien_vers_le_simulateur()
     {
         const QUrl attendue(QString::fromUtf8(WEBSITE_URL) + QStringLiteral("/simulateur"));
-        Navigateur navigateur;
-        QDesktopServices::setUrlHandler(attendue.scheme(), &navigateur, "ouvrir");
+        UrlCatcher navigateur;
+        QDesktopServices::setUrlHandler(attendue.scheme(), &navigateur, "open");
 
         MainWindow window;
         auto *lien
@@ -460,8 +415,8 @@ private slots:
         lien->click();
         QDesktopServices::unsetUrlHandler(attendue.scheme());
 
-        QCOMPARE(navigateur.ouvertes, QList<QUrl>({attendue}));
-        QCOMPARE(navigateur.ouvertes[0].toString(),
+        QCOMPARE(navigateur.opened, QList<QUrl>({attendue}));
+        QCOMPARE(navigateur.opened[0].toString(),
                  QString::fromUtf8(WEBSITE_URL) + QStringLiteral("/simulateur"));
         QCOMPARE(affichage(window).capacite, avant.capacite);
         QCOMPARE(affichage(window).statut, avant.statut);

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "orvanne_config.h"
+#include "url_catcher.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -12,18 +13,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
-
-// Stands in for the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class MainWindowTest : public QObject
 {

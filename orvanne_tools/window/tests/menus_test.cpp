@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "orvanne_config.h"
+#include "url_catcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,18 +22,6 @@
 #include <QUrl>
 
 #include <functional>
-
-// Stands in for the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 namespace {
 

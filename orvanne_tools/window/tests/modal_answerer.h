@@ -18,6 +18,7 @@ struct BoiteVue
     QString titre;
     QString texte;
     bool question;  // answered Yes: the save dialog's own question before replacing
+    QMessageBox::StandardButtons boutons;
 };
 
 struct DialogueVu
@@ -73,7 +74,8 @@ private:
             }
         } else if (auto *boite = qobject_cast<QMessageBox *>(modal)) {
             QAbstractButton *oui = boite->button(QMessageBox::Yes);
-            boites.append({boite->icon(), boite->windowTitle(), boite->text(), oui != nullptr});
+            boites.append({boite->icon(), boite->windowTitle(), boite->text(), oui != nullptr,
+                           boite->standardButtons()});
             if (QAbstractButton *bouton = oui ? oui : boite->button(QMessageBox::Ok))
                 QMetaObject::invokeMethod(bouton, &QAbstractButton::click, Qt::QueuedConnection);
             else
