@@ -7,6 +7,11 @@
 # to <build>/screenshots/.
 #
 #   tools/screenshots.sh [build folder]      (default: build)
+#
+# tools/run.sh, on a display it started itself, also uses it to save the window
+# alone after a default simulation:
+#
+#   tools/screenshots.sh --fenetre <program> <picture.png>
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -62,20 +67,41 @@ sys.exit("button not found")
 '
 
 
-# One session on a 1920 x 1080 display: "initiale" keeps the size Qt chose,
-# "plein-ecran" makes the window fill the display.
-photograph() {
-  local size="$1" out="$2" program="$3"
-  local width=1920 height=1080
-  "$program" &
-  local pid=$!
-  local window=""
+# Starts the program on the current display and waits for its main window;
+# sets pid and window.
+start_program() {
+  "$1" &
+  pid=$!
+  window=""
   for _ in $(seq 100); do
     window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
   xdotool windowmove --sync "$window" 0 0
+}
+
+stop_program() {
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+# Clicks the button that find_button finds ("solid" or "gradient"), then moves
+# the pointer to the bottom left corner of the display, off the button.
+click_button() {
+  local point
+  point="$(import -window root -depth 8 ppm:- | find_button "$1")"
+  # shellcheck disable=SC2086
+  xdotool mousemove $point click 1
+  xdotool mousemove 0 "$(($(xdotool getdisplaygeometry | cut -d ' ' -f 2) - 1))"
+}
+
+# One session on a 1920 x 1080 display: "initiale" keeps the size Qt chose,
+# "plein-ecran" makes the window fill the display.
+photograph() {
+  local size="$1" out="$2" program="$3"
+  local width=1920 height=1080
+  start_program "$program"
   if [ "$size" = plein-ecran ]; then
     xdotool windowsize --sync "$window" "$width" "$height"
   fi
@@ -83,13 +109,6 @@ photograph() {
   sleep 1
 
   shoot() { sleep 0.7; import -window root "$out/$size-$1.png"; }
-  click_button() {
-    local point
-    point="$(import -window root -depth 8 ppm:- | find_button "$1")"
-    # shellcheck disable=SC2086
-    xdotool mousemove $point click 1
-    xdotool mousemove 0 "$((height - 1))"  # the pointer leaves the button
-  }
 
   # Ctrl+Tab goes to the next tab; Alt+F and Alt+A open the menus, and Up from
   # the open Help menu reaches its last entry, the About box.
@@ -117,8 +136,22 @@ photograph() {
   xdotool key Return
   sleep 0.5
 
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  stop_program
+}
+
+# The window alone, without the rest of the display, after a default simulation:
+# the picture tools/run.sh saves and the README shows. The display has no window
+# manager, hence no title bar. The file keeps the pixels only: no date, no other
+# text.
+photograph_window() {
+  local program="$1" picture="$2"
+  start_program "$program"
+  xdotool windowfocus --sync "$window"
+  sleep 1
+  click_button gradient
+  sleep 0.7
+  import -window "$window" -strip -define png:exclude-chunks=date,time "$picture"
+  stop_program
 }
 
 # Runs inside xvfb-run, one display per size.
@@ -126,12 +159,19 @@ if [ "${1:-}" = "--session" ]; then
   photograph "$2" "$3" "$4"
   exit
 fi
+# Runs on a display tools/run.sh started.
+if [ "${1:-}" = "--fenetre" ]; then
+  photograph_window "$2" "$3"
+  exit
+fi
 
 source "$ORVANNE_ROOT/tools/setup.sh"
-orvanne_install_packages
+orvanne_install_packages 1 3
 build="$(realpath -m "${1:-$ORVANNE_ROOT/build}")"
+orvanne_step 2 3 "compilation du programme ($build)"
 cmake -S "$ORVANNE_ROOT" -B "$build" >/dev/null
 cmake --build "$build" --target orvanne_tools -j "$(nproc)"
+orvanne_step 3 3 "captures sur un écran virtuel de 1920 × 1080"
 out="$build/screenshots"
 mkdir -p "$out"
 rm -f "$out"/*.png
