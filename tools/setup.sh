@@ -60,7 +60,7 @@ orvanne_install_packages() {
   if [ "${#missing[@]}" -gt 0 ]; then
     local size=""
     if [[ " ${missing[*]} " == *" qt6-base-dev "* ]]; then
-      size=" (premier lancement : environ 250 Mo à télécharger, 1 Go sur le disque)"
+      size=" (premier lancement : environ 250 Mo à télécharger, 1,2 Go sur le disque, quelques minutes)"
     fi
     orvanne_step "$step" "$of" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances${size}"
     orvanne_as_root apt-get update -q
