@@ -67,13 +67,13 @@ sys.exit("button not found")
 '
 
 
-# Starts the program on the current display and waits for its main window;
-# sets pid and window.
+# Starts the program on the current display and waits for its main window (the
+# first start on a fresh machine also fills the font cache); sets pid and window.
 start_program() {
   "$1" &
   pid=$!
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
     sleep 0.1
   done
@@ -90,7 +90,7 @@ stop_program() {
 # the pointer to the bottom left corner of the display, off the button.
 click_button() {
   local point
-  point="$(import -window root -depth 8 ppm:- | find_button "$1")"
+  point="$(import -window root -depth 8 ppm:- | find_button "$1")" || return 1
   # shellcheck disable=SC2086
   xdotool mousemove $point click 1
   xdotool mousemove 0 "$(($(xdotool getdisplaygeometry | cut -d ' ' -f 2) - 1))"
@@ -142,13 +142,16 @@ photograph() {
 # The window alone, without the rest of the display, after a default simulation:
 # the picture tools/run.sh saves and the README shows. The display has no window
 # manager, hence no title bar. The file keeps the pixels only: no date, no other
-# text.
+# text. Should the button not be found, the picture shows the window unsimulated
+# rather than none.
 photograph_window() {
   local program="$1" picture="$2"
   start_program "$program"
   xdotool windowfocus --sync "$window"
   sleep 1
-  click_button gradient
+  if ! click_button gradient; then
+    echo "Bouton « CALCULER » introuvable : capture de la fenêtre sans simulation." >&2
+  fi
   sleep 0.7
   import -window "$window" -strip -define png:exclude-chunks=date,time "$picture"
   stop_program
