@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the program and photographs it as a user sees it, on a virtual X display:
 # each of the four tabs after a default simulation (and a click on the capacity
-# and comparison buttons), the open File menu and the About box, at the minimum
-# window size Qt opens it at on a 1920 x 1080 screen (its minimum, 1200 x 800 or
-# a little more where the fonts need it) and filling that screen. The pictures go
+# and comparison buttons), the open File menu and the About box, then Qt's own
+# texts in French: a field's context menu, the save dialog and its question before
+# replacing a file (answered No, nothing is written), at the minimum
+# window size Qt opens it at on a 1920 x 1080 screen (its minimum: 1200 wide, and
+# as high as the pages need, at least 800) and filling that screen. The pictures go
 # to <build>/screenshots/.
 #
 #   tools/screenshots.sh [build folder]      (default: build)
@@ -67,41 +69,24 @@ sys.exit("button not found")
 '
 
 
-# Starts the program on the current display and waits for its main window (the
-# first start on a fresh machine also fills the font cache); sets pid and window.
-start_program() {
-  "$1" &
-  pid=$!
-  window=""
-  for _ in $(seq 300); do
-    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
-  xdotool windowmove --sync "$window" 0 0
-}
-
-stop_program() {
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-}
-
-# Clicks the button that find_button finds ("solid" or "gradient"), then moves
-# the pointer to the bottom left corner of the display, off the button.
-click_button() {
-  local point
-  point="$(import -window root -depth 8 ppm:- | find_button "$1")" || return 1
-  # shellcheck disable=SC2086
-  xdotool mousemove $point click 1
-  xdotool mousemove 0 "$(($(xdotool getdisplaygeometry | cut -d ' ' -f 2) - 1))"
-}
-
 # One session on a 1920 x 1080 display: "initiale" keeps the size Qt chose,
 # "plein-ecran" makes the window fill the display.
 photograph() {
   local size="$1" out="$2" program="$3"
   local width=1920 height=1080
-  start_program "$program"
+  # The save dialog opens in the program's folder, where a schedule file stands.
+  local folder
+  folder="$(mktemp -d)"
+  : > "$folder/amortissement.csv"
+  (cd "$folder" && exec "$program") &
+  local pid=$!
+  local window=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
+  xdotool windowmove --sync "$window" 0 0
   if [ "$size" = plein-ecran ]; then
     xdotool windowsize --sync "$window" "$width" "$height"
   fi
@@ -109,10 +94,20 @@ photograph() {
   sleep 1
 
   shoot() { sleep 0.7; import -window root "$out/$size-$1.png"; }
+  click_button() {
+    local point
+    point="$(import -window root -depth 8 ppm:- | find_button "$1")"
+    # shellcheck disable=SC2086
+    xdotool mousemove $point click 1
+    xdotool mousemove 0 "$((height - 1))"  # the pointer leaves the button
+  }
 
   # Ctrl+Tab goes to the next tab; Alt+F and Alt+A open the menus, and Up from
   # the open Help menu reaches its last entry, the About box.
   shoot 0-demarrage
+  xdotool key Menu  # the amount field has the focus at start
+  shoot 8-menu-champ
+  xdotool key Escape
   click_button gradient
   shoot 1-simulation
   xdotool key ctrl+Tab
@@ -135,26 +130,54 @@ photograph() {
   shoot 7-a-propos
   xdotool key Return
   sleep 0.5
+  xdotool windowfocus --sync "$window"  # no window manager gives it back
+  xdotool key alt+f
+  sleep 0.5
+  xdotool key Down Return  # "📊 Exporter en Excel"
+  shoot 9-enregistrer
+  xdotool key Return  # amortissement.csv already exists
+  shoot 9-remplacer
+  xdotool key Escape  # No
+  sleep 0.5
+  xdotool key Escape  # the dialog is cancelled
+  sleep 0.5
 
-  stop_program
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$folder"
 }
 
 # The window alone, without the rest of the display, after a default simulation:
 # the picture tools/run.sh saves and the README shows. The display has no window
 # manager, hence no title bar. The file keeps the pixels only: no date, no other
 # text. Should the button not be found, the picture shows the window unsimulated
-# rather than none.
+# rather than none. The first start on a fresh machine also fills the font cache,
+# hence the longer wait.
 photograph_window() {
   local program="$1" picture="$2"
-  start_program "$program"
+  "$program" &
+  local pid=$!
+  local window=""
+  for _ in $(seq 300); do
+    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
   xdotool windowfocus --sync "$window"
   sleep 1
-  if ! click_button gradient; then
+  local point
+  if point="$(import -window root -depth 8 ppm:- | find_button gradient)"; then
+    # shellcheck disable=SC2086
+    xdotool mousemove $point click 1
+    # The pointer leaves the button, for the bottom left corner of the display.
+    xdotool mousemove 0 "$(($(xdotool getdisplaygeometry | cut -d ' ' -f 2) - 1))"
+  else
     echo "Bouton « CALCULER » introuvable : capture de la fenêtre sans simulation." >&2
   fi
   sleep 0.7
   import -window "$window" -strip -define png:exclude-chunks=date,time "$picture"
-  stop_program
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
 }
 
 # Runs inside xvfb-run, one display per size.
