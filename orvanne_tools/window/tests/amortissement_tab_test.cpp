@@ -523,7 +523,7 @@ private slots:
         QCOMPARE(reponses.messages()[0].icone, QMessageBox::Warning);
         QCOMPARE(reponses.messages()[0].titre, QStringLiteral("Erreur"));
         QCOMPARE(reponses.messages()[0].texte,
-                 QStringLiteral("Erreur d'export: ") + qt_error_string(EFBIG));
+                 QStringLiteral("Erreur d'export: %1: %2").arg(chemin, qt_error_string(EFBIG)));
         if (existe) {
             QCOMPARE(lire(chemin), ancien);
             QCOMPARE(entrees(dossier.path()), QStringList({"amortissement.csv"}));
