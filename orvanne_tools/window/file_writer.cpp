@@ -2,17 +2,19 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -209,19 +211,33 @@ std::optional<WriteFailure> find_target(const std::string &requested, Target &ta
     }
 }
 
+// Random bits for a temporary name; never fails, never throws.
+std::uint64_t random_bits()
+{
+    static std::uint64_t counter = 0;
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        bits = (static_cast<std::uint64_t>(::getpid()) << 32) ^ static_cast<std::uint64_t>(now)
+            ^ (++counter * 0x9E3779B97F4A7C15u);
+    }
+    return bits;
+}
+
 // Creates a file of a fresh name beside `target`: ".name.XXXXXX". The mode
 // passes through the umask and the folder's default ACL, as any new file's does.
 int create_temporary(const std::string &target, mode_t mode, std::string &temporary)
 {
     static constexpr std::string_view LETTERS
         = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<std::size_t> draw(0, LETTERS.size() - 1);
     const auto [folder, name] = split_path(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = random_bits();
         std::string suffix(6, ' ');
-        for (char &c : suffix)
-            c = LETTERS[draw(random)];
+        for (char &c : suffix) {
+            c = LETTERS[bits % LETTERS.size()];
+            bits /= LETTERS.size();
+        }
         temporary = join_path(folder, "." + name + "." + suffix);
         const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
