@@ -13,11 +13,14 @@
 namespace {
 
 bool checked_fusion = false;
+bool qt_in_french = false;
 bool saw_window = false;
 
 void inspect_and_close()
 {
     checked_fusion = QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0;
+    qt_in_french = QCoreApplication::translate("QLineEdit", "Select All")
+        == QStringLiteral("Tout sélectionner");
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *window = qobject_cast<MainWindow *>(widget); window && window->isVisible()) {
             saw_window = !window->isMaximized() && !window->isFullScreen();
@@ -52,6 +55,7 @@ int main()
     };
     expect(status == 0, "the event loop ends with 0 once the window is closed");
     expect(checked_fusion, "the Fusion style prevails over -style windows");
+    expect(qt_in_french, "Qt's own texts are in French");
     expect(saw_window, "the main window is shown, neither maximised nor full screen");
     if (failures == 0)
         std::puts("PASS: app_main");
