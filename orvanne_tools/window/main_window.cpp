@@ -2,6 +2,7 @@
 
 #include "accessible.h"
 #include "colors.h"
+#include "input_field.h"
 #include "orvanne_config.h"
 #include "qtexte.h"
 #include "stylesheet.h"
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -85,6 +87,8 @@ MainWindow::MainWindow(QWidget *parent)
     setup_ui();
     setup_menu();
     setup_statusbar();
+    // The keyboard starts where the user starts: in the amount of the first tab.
+    montant_input->input->setFocus();
 }
 
 void MainWindow::setup_ui()
