@@ -18,7 +18,7 @@ for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-transla
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ "$depends" != *"-dev"* ]] || fail "Depends names a development package: $depends"
-[ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-noto-color-emoji" ] || fail "Recommends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-noto-color-emoji, fonts-liberation2" ] || fail "Recommends"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -2,6 +2,7 @@
 
 #include "demarrage.h"
 #include "main_window.h"
+#include "stylesheet.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -14,6 +15,7 @@ int orvanne_window_main(int *argc, char **argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     QTranslator qt_francais;
     installer_catalogue_qt(qt_francais);
+    suivre_familles_feuille();
     MainWindow window;
     window.show();
     return QApplication::exec();
