@@ -24,8 +24,9 @@ struct MessageRetenu
 std::mutex verrou;
 std::vector<MessageRetenu> *retenus = nullptr;  // set while the application is created
 
-// Qt reports a window system it cannot reach as a fatal message, then aborts:
-// the only fatal message the creation of the application can give.
+// Qt reports a window system it cannot reach (no display, a display that does
+// not answer, an unknown platform) with a fatal message, then aborts; in practice
+// no other fatal message comes while the application is being created.
 void retenir(QtMsgType type, const QMessageLogContext &contexte, const QString &texte)
 {
     if (type == QtFatalMsg) {
@@ -35,8 +36,8 @@ void retenir(QtMsgType type, const QMessageLogContext &contexte, const QString &
     }
     const std::lock_guard garde(verrou);
     if (retenus != nullptr)
-        retenus->push_back({type, contexte.file, contexte.line, contexte.function,
-                            contexte.category, texte});
+        retenus->push_back(
+            {type, contexte.file, contexte.line, contexte.function, contexte.category, texte});
 }
 
 const char *ou_nul(const QByteArray &texte)

@@ -25,7 +25,8 @@ protected:
             return false;
         const auto *touche = static_cast<QKeyEvent *>(event);
         // The modifiers QDialog accepts for its default button.
-        const bool entree = (touche->key() == Qt::Key_Return && touche->modifiers() == Qt::NoModifier)
+        const bool entree
+            = (touche->key() == Qt::Key_Return && touche->modifiers() == Qt::NoModifier)
             || (touche->key() == Qt::Key_Enter
                 && (touche->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
         if (!entree)

@@ -110,19 +110,19 @@ private slots:
         const QString simulation = QStringLiteral("✅ Simulation calculée - Mensualité: 1,450 €");
         const QString capacite = QStringLiteral("✅ Capacité calculée: 241,396 €");
         const QString mensualite = QStringLiteral("1 450 €");
-        const QString montant = QStringLiteral("241 396 €");
+        const QString plafond = QStringLiteral("241 396 €");
         const int retour = Qt::Key_Return, entree = Qt::Key_Enter;
-        // row                               field            key       status message card
-        QTest::newRow("amount")         << "montant"     << retour << simulation << mensualite;
-        QTest::newRow("rate")           << "taux"        << retour << simulation << mensualite;
-        QTest::newRow("duration")       << "durée"       << retour << simulation << mensualite;
-        QTest::newRow("income")         << "revenus"     << retour << simulation << mensualite;
-        QTest::newRow("amount, Enter")  << "montant"     << entree << simulation << mensualite;
-        QTest::newRow("cap income")     << "cap revenus" << retour << capacite << montant;
-        QTest::newRow("cap charges")    << "cap charges" << retour << capacite << montant;
-        QTest::newRow("cap rate")       << "cap taux"    << retour << capacite << montant;
-        QTest::newRow("cap duration")   << "cap durée"   << retour << capacite << montant;
-        QTest::newRow("cap rate, Enter") << "cap taux"   << entree << capacite << montant;
+        // row, field, key, status message, card
+        QTest::newRow("amount") << "montant" << retour << simulation << mensualite;
+        QTest::newRow("rate") << "taux" << retour << simulation << mensualite;
+        QTest::newRow("duration") << "durée" << retour << simulation << mensualite;
+        QTest::newRow("income") << "revenus" << retour << simulation << mensualite;
+        QTest::newRow("amount, Enter") << "montant" << entree << simulation << mensualite;
+        QTest::newRow("cap income") << "cap revenus" << retour << capacite << plafond;
+        QTest::newRow("cap charges") << "cap charges" << retour << capacite << plafond;
+        QTest::newRow("cap rate") << "cap taux" << retour << capacite << plafond;
+        QTest::newRow("cap duration") << "cap durée" << retour << capacite << plafond;
+        QTest::newRow("cap rate, Enter") << "cap taux" << entree << capacite << plafond;
     }
 
     void return_in_a_field_runs_the_calculation()
@@ -143,7 +143,7 @@ private slots:
 
         QCOMPARE(window->statusBar()->currentMessage(), statut);
         QCOMPARE(champ.startsWith(QStringLiteral("cap")) ? Acces::capacite(*window)->text()
-                                                           : Acces::mensualite(*window)->text(),
+                                                         : Acces::mensualite(*window)->text(),
                  carte);
         QCOMPARE(QApplication::focusWidget(), widget);  // the user stays where they typed
     }

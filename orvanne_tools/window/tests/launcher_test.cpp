@@ -160,13 +160,13 @@ TEST_F(LauncherTest, says_how_to_run_it_when_the_window_system_cannot_be_reached
         std::string arguments;
     };
     const Case cases[] = {
-        // name                  environment                               arguments
-        {"no display at all",    isolated,                                 ""},
-        {"X display not there",  isolated + " DISPLAY=:65000",             ""},
-        {"X display asked for",  isolated,                                 "-platform xcb"},
-        {"Wayland not there",    isolated + " WAYLAND_DISPLAY=absent",     "-platform wayland"},
-        {"unknown platform",     isolated + " QT_QPA_PLATFORM=inconnue",   ""},
-        {"unknown, by option",   isolated,                                 "-platform inconnue"},
+        // name, environment changes, arguments
+        {"no display at all", isolated, ""},
+        {"X display not there", isolated + " DISPLAY=:65000", ""},
+        {"X display asked for", isolated, "-platform xcb"},
+        {"Wayland not there", isolated + " WAYLAND_DISPLAY=absent", "-platform wayland"},
+        {"unknown platform", isolated + " QT_QPA_PLATFORM=inconnue", ""},
+        {"unknown, by option", isolated, "-platform inconnue"},
     };
     fs::permissions(scratch, fs::perms::owner_all, fs::perm_options::replace);
     for (const Case &c : cases) {
