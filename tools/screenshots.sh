@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the program and photographs it as a user sees it, on a virtual X display:
 # each of the four tabs after a default simulation (and a click on the capacity
-# and comparison buttons), the open File menu and the About box, at the minimum
-# window size Qt opens it at on a 1920 x 1080 screen (its minimum, 1200 x 800 or
-# a little more where the fonts need it) and filling that screen. The pictures go
+# and comparison buttons), the open File menu and the About box, then Qt's own
+# texts in French: a field's context menu, the save dialog and its question before
+# replacing a file (answered No, nothing is written), at the minimum
+# window size Qt opens it at on a 1920 x 1080 screen (its minimum: 1200 wide, and
+# as high as the pages need, at least 800) and filling that screen. The pictures go
 # to <build>/screenshots/.
 #
 #   tools/screenshots.sh [build folder]      (default: build)
@@ -67,7 +69,11 @@ sys.exit("button not found")
 photograph() {
   local size="$1" out="$2" program="$3"
   local width=1920 height=1080
-  "$program" &
+  # The save dialog opens in the program's folder, where a schedule file stands.
+  local folder
+  folder="$(mktemp -d)"
+  : > "$folder/amortissement.csv"
+  (cd "$folder" && exec "$program") &
   local pid=$!
   local window=""
   for _ in $(seq 100); do
@@ -94,6 +100,9 @@ photograph() {
   # Ctrl+Tab goes to the next tab; Alt+F and Alt+A open the menus, and Up from
   # the open Help menu reaches its last entry, the About box.
   shoot 0-demarrage
+  xdotool key Menu  # the amount field has the focus at start
+  shoot 8-menu-champ
+  xdotool key Escape
   click_button gradient
   shoot 1-simulation
   xdotool key ctrl+Tab
@@ -116,9 +125,21 @@ photograph() {
   shoot 7-a-propos
   xdotool key Return
   sleep 0.5
+  xdotool windowfocus --sync "$window"  # no window manager gives it back
+  xdotool key alt+f
+  sleep 0.5
+  xdotool key Down Return  # "📊 Exporter en Excel"
+  shoot 9-enregistrer
+  xdotool key Return  # amortissement.csv already exists
+  shoot 9-remplacer
+  xdotool key Escape  # No
+  sleep 0.5
+  xdotool key Escape  # the dialog is cancelled
+  sleep 0.5
 
   kill "$pid"
   wait "$pid" 2>/dev/null || true
+  rm -rf "$folder"
 }
 
 # Runs inside xvfb-run, one display per size.
