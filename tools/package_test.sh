@@ -17,11 +17,11 @@ rm -f "$build"/orvanne-tools_*.deb
 deb=$(ls "$build"/orvanne-tools_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-translations-l10n; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ "$depends" != *"-dev"* ]] || fail "Depends names a development package: $depends"
-[ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-noto-color-emoji" ] || fail "Recommends"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-noto-color-emoji, fonts-liberation2" ] || fail "Recommends"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -3,6 +3,10 @@
 #include "colors.h"
 #include "qtexte.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+
 #include <array>
 #include <string_view>
 
@@ -113,3 +117,11 @@ QString construire_feuille()
 // Built from constant data during static initialisation; the window reads it only
 // once main runs.
 const QString STYLESHEET = construire_feuille();
+
+void suivre_familles_feuille()
+{
+    const QString segoe = QStringLiteral("Segoe UI");
+    if (QFontDatabase::hasFamily(segoe))
+        return;
+    QFont::insertSubstitution(segoe, QFontInfo(QFont(QStringLiteral("Arial"))).family());
+}

@@ -4,6 +4,7 @@
 #include "accessible.h"
 #include "colors.h"
 #include "export_csv.h"
+#include "file_writer.h"
 #include "orvanne_config.h"
 #include "qtexte.h"
 #include "textes.h"
@@ -14,7 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -100,59 +101,16 @@ void MainWindow::export_excel()
     if (chemin.isEmpty())
         return;
 
-    QString erreur;
-    if (!ecrire_export(chemin, &erreur)) {
+    // The writer keeps whatever stands at the path (a link, a second name, a
+    // device, another user's file) and reports any failure with the path.
+    const std::string texte = texte_csv(current_result->tableau_amortissement);
+    if (const std::optional<WriteFailure> echec
+        = write_file(QFile::encodeName(chemin).toStdString(), texte)) {
         QMessageBox::warning(this, QStringLiteral("Erreur"),
-                             QStringLiteral("Erreur d'export: ") + erreur);
+                             QStringLiteral("Erreur d'export: ")
+                                 + QFile::decodeName(QByteArray::fromStdString(echec->description)));
         return;
     }
     QMessageBox::information(this, QStringLiteral("Succès"),
                              QStringLiteral("Fichier exporté: ") + chemin);
-}
-
-// The file is written beside its target and renamed over it only once every byte
-// is on disk, so a failure at any step leaves an existing file as it was and no
-// partial file behind. The one exception is a folder that allows no new file
-// while the existing file is writable: the file is then written in place
-// (direct-write fallback), which keeps the export possible there at the price of
-// that guarantee.
-bool MainWindow::ecrire_export(const QString &chemin, QString *erreur) const
-{
-    const std::string texte = texte_csv(current_result->tableau_amortissement);
-
-    QSaveFile fichier(chemin);
-    fichier.setDirectWriteFallback(true);
-    // Unbuffered: with a buffer, Qt 6.4 reports a failed final flush (a full disk)
-    // neither from write() nor from commit(), and commit() would then rename the
-    // cut-off file over the old one. Unbuffered, every write reaches the system at
-    // once and a failure comes back from write() with the system's description.
-    // Text turns each "\n" into the platform's line ending.
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
-        // A failed opening names the path, as the system's own messages do.
-        const QString description = fichier.errorString();
-        *erreur = description.contains(chemin) ? description
-                                               : QStringLiteral("%1: %2").arg(chemin, description);
-        return false;
-    }
-
-    // A short write is no error by itself; the next call reports why it stopped.
-    const char *debut = texte.data();
-    qint64 reste = static_cast<qint64>(texte.size());
-    while (reste > 0) {
-        const qint64 ecrit = fichier.write(debut, reste);
-        if (ecrit <= 0) {
-            *erreur = fichier.errorString();
-            fichier.cancelWriting();
-            static_cast<void>(fichier.commit());  // discards the temporary file
-            return false;
-        }
-        debut += ecrit;
-        reste -= ecrit;
-    }
-
-    if (!fichier.commit()) {
-        *erreur = fichier.errorString();
-        return false;
-    }
-    return true;
 }

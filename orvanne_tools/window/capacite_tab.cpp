@@ -11,6 +11,7 @@
 #include "qtexte.h"
 #include "result_card.h"
 #include "textes.h"
+#include "touche_entree.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -65,6 +66,7 @@ QWidget *MainWindow::create_capacite_tab()
     rendre_accessible(calculer, QStringLiteral("Calculer ma capacité d'emprunt"),
                       QStringLiteral("Calcule le montant empruntable et la mensualité maximale"));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_capacite);
+    calculer_sur_entree(page, calculer);
     saisie_layout->addWidget(calculer);
     layout->addWidget(saisie, 1);
 

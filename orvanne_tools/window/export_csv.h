@@ -1,6 +1,7 @@
 // Text of the exported schedule: a semicolon-separated file that a spreadsheet
 // opens. No Qt; the caller writes the bytes as they are (UTF-8, no byte-order
-// mark) and lets its text mode turn "\n" into the platform's line ending.
+// mark). Lines end with "\n", the line ending of the POSIX systems the program
+// runs on.
 #pragma once
 
 #include "credit.h"

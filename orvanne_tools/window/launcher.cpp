@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,9 @@ bool qt_can_be_loaded()
     // The handle stays open: the window module needs the same library again.
     if (dlopen("libQt6Widgets.so.6", RTLD_NOW | RTLD_GLOBAL) != nullptr)
         return true;
+    // The notice is all the program does now: a reader that went away (a closed
+    // pipe) must not turn its normal end into a death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     print_line("❌ La bibliothèque graphique Qt 6 n'est pas installée"
                " (installez-la avec : "
                + std::string(INSTALL_COMMAND) + ").");

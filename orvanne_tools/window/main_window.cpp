@@ -2,6 +2,7 @@
 
 #include "accessible.h"
 #include "colors.h"
+#include "input_field.h"
 #include "orvanne_config.h"
 #include "qtexte.h"
 #include "stylesheet.h"
@@ -11,6 +12,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,13 +23,16 @@
 
 namespace {
 
-// Keeps every page whole at the window's minimum size. With the fonts of some
-// systems the pages need more than 800 pixels of height, and Qt's minimum for the
-// tab widget leaves out the pane's padding and the extra lines of word-wrapped
-// text: at 1200 x 800 the result cards would cut their values in half. At the
-// window's first show, when every page has its geometry and before the window
-// reaches the screen, the minimum height grows by what the most squeezed page
-// lacks at the minimum size; it never goes below 1200 x 800.
+// Keeps every page whole at the window's minimum size. The paddings, margins and
+// font sizes stacked from the menu bar down to the last result card take about
+// 800 pixels even if each line of text were no taller than its font size, and
+// real fonts' lines are taller (Arial's about 1.12 times the size): the pages need
+// more than 800 pixels of height, and Qt's minimum for the tab widget leaves out
+// the pane's padding and the extra lines of word-wrapped text, so at 1200 x 800
+// the result cards would cut their values in half. At the window's first show,
+// when every page has its geometry and before the window reaches the screen, the
+// minimum height grows by what the most squeezed page lacks at the minimum size;
+// it never goes below 1200 x 800.
 class PagesEntieres : public QObject
 {
 public:
@@ -85,6 +90,8 @@ MainWindow::MainWindow(QWidget *parent)
     setup_ui();
     setup_menu();
     setup_statusbar();
+    // The keyboard starts where the user starts: in the amount of the first tab.
+    montant_input->input->setFocus();
 }
 
 void MainWindow::setup_ui()

@@ -41,10 +41,6 @@ private slots:
 
 private:
     void update_amortissement_table();
-    // Writes the schedule of current_result to chemin, all or nothing (see the
-    // definition for the one exception); on failure returns false with the
-    // system's description in *erreur.
-    bool ecrire_export(const QString &chemin, QString *erreur) const;
 
 private slots:
     void export_pdf();

@@ -7,6 +7,7 @@
 #include "qtexte.h"
 #include "result_card.h"
 #include "textes.h"
+#include "touche_entree.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,6 +72,7 @@ QWidget *MainWindow::create_simulation_tab()
                                            " font-size: 16px; }")
                                 .arg(qtexte(COLORS["primary"]), qtexte(COLORS["secondary"])));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_simulation);
+    calculer_sur_entree(page, calculer);
     parametres_layout->addWidget(calculer);
     layout->addWidget(parametres, 1);
 

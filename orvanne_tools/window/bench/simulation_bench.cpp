@@ -6,11 +6,15 @@
 #include "main_window.h"
 
 #include "export_csv.h"
+#include "file_writer.h"
 
 #include <QApplication>
 #include <QSlider>
 #include <QTableWidget>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,10 +24,6 @@ public:
     static QSlider *slider(MainWindow &w) { return w.duree_slider; }
     static QTableWidget *table(MainWindow &w) { return w.amort_table; }
     static const SimulationResult &resultat(MainWindow &w) { return *w.current_result; }
-    static bool ecrire(MainWindow &w, const QString &chemin, QString *erreur)
-    {
-        return w.ecrire_export(chemin, erreur);
-    }
 };
 using Acces = MainWindowTestAccess;
 
@@ -58,22 +58,35 @@ void texte_csv_360(benchmark::State &state)
 }
 BENCHMARK(texte_csv_360)->Unit(benchmark::kMillisecond);
 
-// The export without its dialog, replacing the same file each time.
+// The export without its dialog, replacing the same file each time: the text,
+// then the file written and flushed to disk. A file with a single name is
+// replaced through a temporary file and a rename; one with a second name is
+// written in place after its size is reserved.
 void export_360(benchmark::State &state)
 {
+    const bool second_nom = state.range(0) != 0;
     Acces::slider(*fenetre)->setValue(30);
     QMetaObject::invokeMethod(fenetre, "calculer_simulation");
+    const SimulationResult &resultat = Acces::resultat(*fenetre);
     QTemporaryDir dossier;
-    const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
-    QString erreur;
+    const std::string chemin
+        = QFile::encodeName(dossier.filePath(QStringLiteral("amortissement.csv"))).toStdString();
+    if (const auto echec = write_file(chemin, texte_csv(resultat.tableau_amortissement))) {
+        state.SkipWithError(echec->description.c_str());
+        return;
+    }
+    if (second_nom && ::link(chemin.c_str(), (chemin + ".lien").c_str()) != 0) {
+        state.SkipWithError("no second name");
+        return;
+    }
     for (auto _ : state) {
-        if (!Acces::ecrire(*fenetre, chemin, &erreur)) {
-            state.SkipWithError(erreur.toStdString().c_str());
+        if (const auto echec = write_file(chemin, texte_csv(resultat.tableau_amortissement))) {
+            state.SkipWithError(echec->description.c_str());
             break;
         }
     }
 }
-BENCHMARK(export_360)->Unit(benchmark::kMillisecond);
+BENCHMARK(export_360)->ArgName("second_name")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

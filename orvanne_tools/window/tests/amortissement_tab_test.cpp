@@ -1,5 +1,6 @@
 // The amortization tab: the schedule table, the PDF notice and the export of the
-// schedule file, its failures included.
+// schedule file. What the export does to each kind of target is in
+// export_targets_test.
 #include "main_window.h"
 
 #include "export_csv.h"
@@ -15,17 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
-#include <unistd.h>
 
 class MainWindowTestAccess
 {
@@ -98,59 +94,6 @@ QByteArray attendu(const SimulationResult &resultat)
 #endif
     return texte;
 }
-
-// Makes the process unprivileged for the time of one export: root ignores file
-// permissions, so a permission test run as root would prove nothing. The
-// effective ids are given back when the object goes.
-class SansPrivileges
-{
-public:
-    SansPrivileges()
-    {
-        if (geteuid() != 0)
-            return;
-        constexpr uid_t personne = 65534;
-        change = setegid(personne) == 0 && seteuid(personne) == 0;
-        if (!change)
-            static_cast<void>(setegid(0));
-    }
-    ~SansPrivileges()
-    {
-        if (change) {
-            static_cast<void>(seteuid(0));
-            static_cast<void>(setegid(0));
-        }
-    }
-    bool sans_droits_speciaux() const { return geteuid() != 0; }
-
-private:
-    bool change = false;
-};
-
-// Limits the size of any file this process writes, as a full disk would: a write
-// beyond the limit fails with EFBIG instead of killing the process.
-class DisquePlein
-{
-public:
-    explicit DisquePlein(rlim_t octets)
-    {
-        ancien_signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &ancienne);
-        rlimit limite = ancienne;
-        limite.rlim_cur = octets;
-        actif = setrlimit(RLIMIT_FSIZE, &limite) == 0;
-    }
-    ~DisquePlein()
-    {
-        setrlimit(RLIMIT_FSIZE, &ancienne);
-        std::signal(SIGXFSZ, ancien_signal);
-    }
-    bool actif = false;
-
-private:
-    rlimit ancienne {};
-    void (*ancien_signal)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -416,120 +359,6 @@ private slots:
                  qPrintable(texte));
         QCOMPARE(entrees(dossier.path()), QStringList({"fichier"}));
         QCOMPARE(lire(dossier.filePath(QStringLiteral("fichier"))), QByteArray("contenu\n"));
-    }
-
-    // A folder without write permission: a new file is refused, a read-only file
-    // keeps its content, and a writable file is still replaced (written in place,
-    // since no temporary file can be made beside it).
-    void folder_without_write_permission_data()
-    {
-        QTest::addColumn<QString>("nom");
-        // The descriptions accepted; none: the export succeeds. Qt checks a read-only
-        // file against the real user, who is still root when only the effective
-        // user was changed: the failure then comes from the system.
-        QTest::addColumn<QStringList>("descriptions");
-        QTest::newRow("new file") << "nouveau.csv" << QStringList({"%1: Permission denied"});
-        QTest::newRow("read-only file")
-            << "protege.csv"
-            << QStringList({"Existing file %1 is not writable", "%1: Permission denied"});
-        QTest::newRow("writable file") << "inscriptible.csv" << QStringList();
-    }
-
-    void folder_without_write_permission()
-    {
-        QFETCH(QString, nom);
-        QFETCH(QStringList, descriptions);
-        QTemporaryDir racine;
-        QVERIFY(racine.isValid());
-        const QString dossier = racine.filePath(QStringLiteral("lecture_seule"));
-        QVERIFY(QDir().mkdir(dossier));
-        const QByteArray ancien = "ancien contenu\n";
-        ecrire(dossier + QStringLiteral("/protege.csv"), ancien);
-        ecrire(dossier + QStringLiteral("/inscriptible.csv"), ancien);
-        const auto lecture = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-        const auto parcours = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-        const auto ecriture = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-        QVERIFY(QFile::setPermissions(dossier + QStringLiteral("/protege.csv"), lecture));
-        QVERIFY(QFile::setPermissions(dossier + QStringLiteral("/inscriptible.csv"),
-                                      lecture | ecriture));
-        QVERIFY(QFile::setPermissions(racine.path(), lecture | parcours | QFile::WriteOwner));
-        QVERIFY(QFile::setPermissions(dossier, lecture | parcours));
-        const auto rendre = qScopeGuard(
-            [&] { QFile::setPermissions(dossier, lecture | parcours | QFile::WriteOwner); });
-
-        MainWindow window;
-        Acces::simuler(window, "250000", "3.5", 20);
-        const QString chemin = dossier + QLatin1Char('/') + nom;
-        ModalAnswerer reponses(chemin);
-        {
-            SansPrivileges utilisateur;
-            if (!utilisateur.sans_droits_speciaux())
-                QSKIP("Running as root without the right to change the effective user: root "
-                      "ignores file permissions, so this case cannot be shown here.");
-            QVERIFY(exporter(window));
-        }
-
-        QCOMPARE(reponses.messages().size(), 1);
-        const BoiteVue boite = reponses.messages()[0];
-        if (descriptions.isEmpty()) {
-            QCOMPARE(boite.titre, QStringLiteral("Succès"));
-            QCOMPARE(lire(chemin), attendu(*Acces::resultat(window)));
-        } else {
-            QCOMPARE(boite.icone, QMessageBox::Warning);
-            QCOMPARE(boite.titre, QStringLiteral("Erreur"));
-            QStringList textes;
-            for (const QString &description : descriptions)
-                textes << QStringLiteral("Erreur d'export: ")
-                        + (description.contains(QStringLiteral("%1")) ? description.arg(chemin)
-                                                                      : description);
-            QVERIFY2(textes.contains(boite.texte), qPrintable(boite.texte));
-            QCOMPARE(lire(dossier + QStringLiteral("/inscriptible.csv")), ancien);
-        }
-        QCOMPARE(lire(dossier + QStringLiteral("/protege.csv")), ancien);
-        QCOMPARE(entrees(dossier), QStringList({"inscriptible.csv", "protege.csv"}));
-    }
-
-    // A disk that fills up while the file is written. The process's file-size
-    // limit stands in for it: no privileges needed, and the write fails the same
-    // way (EFBIG here, ENOSPC on a full disk) after part of the data went out.
-    void full_disk_keeps_the_old_file_data()
-    {
-        QTest::addColumn<bool>("existe");
-        QTest::newRow("existing file") << true;
-        QTest::newRow("new file") << false;
-    }
-
-    void full_disk_keeps_the_old_file()
-    {
-        QFETCH(bool, existe);
-        QTemporaryDir dossier;
-        QVERIFY(dossier.isValid());
-        const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
-        const QByteArray ancien = "ancien contenu\n";
-        if (existe)
-            ecrire(chemin, ancien);
-        MainWindow window;
-        Acces::simuler(window, "250000", "3.5", 20);
-        QVERIFY(attendu(*Acces::resultat(window)).size() > 4096);
-
-        ModalAnswerer reponses(chemin);
-        {
-            DisquePlein plein(4096);
-            QVERIFY(plein.actif);
-            QVERIFY(exporter(window));
-        }
-
-        QCOMPARE(reponses.messages().size(), 1);
-        QCOMPARE(reponses.messages()[0].icone, QMessageBox::Warning);
-        QCOMPARE(reponses.messages()[0].titre, QStringLiteral("Erreur"));
-        QCOMPARE(reponses.messages()[0].texte,
-                 QStringLiteral("Erreur d'export: ") + qt_error_string(EFBIG));
-        if (existe) {
-            QCOMPARE(lire(chemin), ancien);
-            QCOMPARE(entrees(dossier.path()), QStringList({"amortissement.csv"}));
-        } else {
-            QVERIFY(entrees(dossier.path()).isEmpty());
-        }
     }
 
     // Each simulation replaces every row: a shorter one drops the rows beyond it,

@@ -5,6 +5,7 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QStyle>
 #include <QTimer>
 
@@ -13,13 +14,19 @@
 namespace {
 
 bool checked_fusion = false;
+bool qt_in_french = false;
+bool arial_metrics = false;
 bool saw_window = false;
 
 void inspect_and_close()
 {
     checked_fusion = QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0;
+    qt_in_french = QCoreApplication::translate("QLineEdit", "Select All")
+        == QStringLiteral("Tout sélectionner");
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *window = qobject_cast<MainWindow *>(widget); window && window->isVisible()) {
+            arial_metrics = QFontInfo(window->centralWidget()->font()).family()
+                == QStringLiteral("Liberation Sans");
             saw_window = !window->isMaximized() && !window->isFullScreen();
             window->close();
         }
@@ -52,6 +59,8 @@ int main()
     };
     expect(status == 0, "the event loop ends with 0 once the window is closed");
     expect(checked_fusion, "the Fusion style prevails over -style windows");
+    expect(qt_in_french, "Qt's own texts are in French");
+    expect(arial_metrics, "the style sheet's fonts have Arial's metrics (Liberation Sans)");
     expect(saw_window, "the main window is shown, neither maximised nor full screen");
     if (failures == 0)
         std::puts("PASS: app_main");

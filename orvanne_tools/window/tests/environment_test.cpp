@@ -5,6 +5,7 @@
 #include "app_main.h"
 
 #include "main_window.h"
+#include "modal_answerer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,9 +51,12 @@ public:
     }
     static QTableWidget *amortissement(MainWindow &w) { return w.amort_table; }
     static QTableWidget *comparaison(MainWindow &w) { return w.comparison_table; }
-    static bool exporter(MainWindow &w, const QString &chemin, QString *erreur)
+    // The export through its dialog; the boxes it showed.
+    static QList<BoiteVue> exporter(MainWindow &w, const QString &chemin)
     {
-        return w.ecrire_export(chemin, erreur);
+        ModalAnswerer reponses(chemin);
+        w.export_excel();
+        return reponses.messages();
     }
 };
 using Acces = MainWindowTestAccess;
@@ -100,8 +104,11 @@ void exercise(MainWindow &window)
 
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
-    QString erreur;
-    expect(Acces::exporter(window, chemin, &erreur), "export: " + erreur.toStdString());
+    const QList<BoiteVue> boites = Acces::exporter(window, chemin);
+    expect(boites.size() == 1 && boites[0].titre == QStringLiteral("Succès")
+               && boites[0].texte == QStringLiteral("Fichier exporté: ") + chemin,
+           "export confirmed: "
+               + (boites.isEmpty() ? std::string("no box") : boites[0].texte.toStdString()));
     QFile fichier(chemin);
     expect(fichier.open(QIODevice::ReadOnly), "export readable");
     const QByteArray octets = fichier.readAll();

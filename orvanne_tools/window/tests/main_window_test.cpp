@@ -2,10 +2,13 @@
 #include "main_window.h"
 
 #include "orvanne_config.h"
+#include "stylesheet.h"
 #include "url_catcher.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -14,11 +17,77 @@
 #include <QTest>
 #include <QUrl>
 
+namespace {
+
+// How much height each page has beyond what its content needs, word-wrapped
+// texts included, with the window at its minimum size.
+QList<int> marges_des_pages(MainWindow &window)
+{
+    window.resize(window.minimumSize());
+    auto *tabs = window.findChild<QTabWidget *>();
+    QList<int> marges;
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        QWidget *page = tabs->currentWidget();
+        int besoin = page->minimumSizeHint().height();
+        if (page->hasHeightForWidth())
+            besoin = std::max(besoin, page->heightForWidth(page->width()));
+        marges << page->height() - besoin;
+    }
+    tabs->setCurrentIndex(0);
+    return marges;
+}
+
+}  // namespace
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // As the program does at start, before any window exists.
+    void initTestCase() { suivre_familles_feuille(); }
+
+    // Where Segoe UI is missing, every text of the window is in the font the
+    // system gives for Arial, the sheet's second family: Liberation Sans, whose
+    // metrics are Arial's (fonts-liberation2 is installed by tools/setup.sh).
+    void fonts_follow_the_style_sheets_list()
+    {
+        QVERIFY(!QFontDatabase::hasFamily(QStringLiteral("Segoe UI")));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Arial"))).family(),
+                 QStringLiteral("Liberation Sans"));
+        MainWindow window;
+        window.show();
+        QStringList autres;
+        for (QWidget *widget : window.findChildren<QWidget *>()) {
+            const QString famille = QFontInfo(widget->font()).family();
+            if (famille != QStringLiteral("Liberation Sans"))
+                autres << QStringLiteral("%1: %2").arg(widget->metaObject()->className(), famille);
+        }
+        QCOMPARE(autres, QStringList());
+    }
+
+    // The minimum grows above 1200 x 800 only by what the most squeezed page
+    // lacks: one pixel less and that page would be cut.
+    void minimum_height_is_the_least_that_keeps_pages_whole()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<int> marges = marges_des_pages(window);
+        const int plus_serree = *std::min_element(marges.begin(), marges.end());
+        QStringList textes;
+        for (int marge : marges)
+            textes << QString::number(marge);
+        qInfo("minimum %dx%d; height to spare on each page at the minimum: %s",
+              window.minimumWidth(), window.minimumHeight(), qPrintable(textes.join(u' ')));
+        QCOMPARE(window.minimumWidth(), 1200);
+        QVERIFY(plus_serree >= 0);
+        if (window.minimumHeight() > 800)
+            QCOMPARE(plus_serree, 0);
+    }
+
     void title_and_minimum_size()
     {
         MainWindow window;

@@ -60,9 +60,11 @@ private:
     void repondre()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == traite)
+        // The save dialog becomes the active modal widget again for a moment
+        // after its question is answered; it was answered already.
+        if (!modal || traites.contains(modal))
             return;
-        traite = modal;
+        traites.append(modal);
         if (auto *dialogue = qobject_cast<QFileDialog *>(modal)) {
             dialogues.append(
                 {dialogue->windowTitle(), dialogue->nameFilters(), dialogue->selectedFiles()});
@@ -85,5 +87,5 @@ private:
 
     QString chemin;
     QTimer timer;
-    QPointer<QWidget> traite;
+    QList<QPointer<QWidget>> traites;
 };
