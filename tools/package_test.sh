@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package from build/, unpacks it into a scratch root and checks
-# that it holds what a user needs: the declared dependencies, the desktop entry,
-# the installed launcher starting the installed window module (closed at once on
-# a virtual X display), and the notice when Qt cannot be loaded.
+# Builds the Debian package from a build folder whose targets are all built,
+# unpacks it into a scratch root and checks that it holds what a user needs: the
+# declared dependencies, the desktop entry, the installed launcher starting the
+# installed window module (closed at once on a virtual X display), and the notice
+# when Qt cannot be loaded.
+#
+#   tools/package_test.sh [build folder]      (default: build-test, as test.sh)
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$ORVANNE_ROOT/build"
+build="$(realpath -m "${1:-$ORVANNE_ROOT/build-test}")"
 
 fail() { echo "package_test: $*" >&2; exit 1; }
 

@@ -9,6 +9,11 @@
 # to <build>/screenshots/.
 #
 #   tools/screenshots.sh [build folder]      (default: build)
+#
+# tools/run.sh, on a display it started itself, also uses it to save the window
+# alone after a default simulation:
+#
+#   tools/screenshots.sh --fenetre <program> <picture.png>
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -142,17 +147,57 @@ photograph() {
   rm -rf "$folder"
 }
 
+# The window alone, without the rest of the display, after a default simulation:
+# the picture tools/run.sh saves and the README shows. The display has no window
+# manager, hence no title bar. The file keeps the pixels only: no date, no other
+# text. Should the button not be found, the picture shows the window unsimulated
+# rather than none. The first start on a fresh machine also fills the font cache,
+# hence the longer wait.
+photograph_window() {
+  local program="$1" picture="$2"
+  "$program" &
+  local pid=$!
+  local window=""
+  for _ in $(seq 300); do
+    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
+  xdotool windowfocus --sync "$window"
+  sleep 1
+  local point
+  if point="$(import -window root -depth 8 ppm:- | find_button gradient)"; then
+    # shellcheck disable=SC2086
+    xdotool mousemove $point click 1
+    # The pointer leaves the button, for the bottom left corner of the display.
+    xdotool mousemove 0 "$(($(xdotool getdisplaygeometry | cut -d ' ' -f 2) - 1))"
+  else
+    echo "Bouton « CALCULER » introuvable : capture de la fenêtre sans simulation." >&2
+  fi
+  sleep 0.7
+  import -window "$window" -strip -define png:exclude-chunks=date,time "$picture"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
 # Runs inside xvfb-run, one display per size.
 if [ "${1:-}" = "--session" ]; then
   photograph "$2" "$3" "$4"
   exit
 fi
+# Runs on a display tools/run.sh started.
+if [ "${1:-}" = "--fenetre" ]; then
+  photograph_window "$2" "$3"
+  exit
+fi
 
 source "$ORVANNE_ROOT/tools/setup.sh"
-orvanne_install_packages
+orvanne_install_packages 1 3
 build="$(realpath -m "${1:-$ORVANNE_ROOT/build}")"
+orvanne_step 2 3 "compilation du programme ($build)"
 cmake -S "$ORVANNE_ROOT" -B "$build" >/dev/null
 cmake --build "$build" --target orvanne_tools -j "$(nproc)"
+orvanne_step 3 3 "captures sur un écran virtuel de 1920 × 1080"
 out="$build/screenshots"
 mkdir -p "$out"
 rm -f "$out"/*.png

@@ -1,5 +1,7 @@
-# Sourced by run.sh and test.sh: installs what building, running and testing need
-# on Debian 12, only when something is missing.
+# shellcheck shell=bash
+# Sourced by run.sh and test.sh: announces the steps of a run, installs what
+# building, running and testing need on Debian 12 (only when something is
+# missing), and configures a build folder.
 
 ORVANNE_PACKAGES=(
   g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
@@ -8,30 +10,76 @@ ORVANNE_PACKAGES=(
   qt6-translations-l10n fonts-liberation2
 )
 
+# Announces one step on one line, in French: orvanne_step <n> <of> <what>.
+orvanne_step() {
+  printf '\n==> Étape %s/%s : %s\n' "$1" "$2" "$3"
+}
+
 orvanne_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# Stops the run at once, with one sentence saying what to run as root, when the
+# installation needs root and this account is neither root nor allowed sudo.
+orvanne_require_root() {
+  local commands="$1"
+  if [ "$(id -u)" -eq 0 ]; then return 0; fi
+  if command -v sudo >/dev/null 2>&1 && sudo -v; then return 0; fi
+  echo "❌ Il manque des paquets et ce compte n'est ni root ni autorisé à utiliser sudo : en root (par exemple après « su - »), lancez « ${commands} », puis relancez « bash tools/$(basename "$0") »." >&2
+  exit 1
+}
+
+# The first step of run.sh and test.sh: orvanne_install_packages <n> <of>.
 orvanne_install_packages() {
-  local missing=()
+  local step="$1" of="$2"
+  local missing=() commands=()
   for package in "${ORVANNE_PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")
     fi
   done
+  # The number texts are tested under a French locale too.
+  local need_locale=false
+  if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+    need_locale=true
+  fi
+
+  if [ "${#missing[@]}" -eq 0 ] && ! "$need_locale"; then
+    orvanne_step "$step" "$of" "paquets : tout est déjà installé"
+    return 0
+  fi
   if [ "${#missing[@]}" -gt 0 ]; then
-    echo "Installation des paquets manquants : ${missing[*]}"
+    commands+=("apt-get update && apt-get install -y --no-install-recommends ${missing[*]}")
+  fi
+  if "$need_locale"; then
+    commands+=("echo 'fr_FR.UTF-8 UTF-8' >> /etc/locale.gen && locale-gen")
+  fi
+  local joined
+  joined="$(printf ' && %s' "${commands[@]}")"
+  orvanne_require_root "${joined# && }"
+
+  if [ "${#missing[@]}" -gt 0 ]; then
+    local size=""
+    if [[ " ${missing[*]} " == *" qt6-base-dev "* ]]; then
+      size=" (premier lancement : environ 250 Mo à télécharger, 1,2 Go sur le disque, quelques minutes)"
+    fi
+    orvanne_step "$step" "$of" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances${size}"
     orvanne_as_root apt-get update -q
     orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  else
+    orvanne_step "$step" "$of" "paquets : tout est déjà installé, sauf la langue fr_FR.UTF-8"
   fi
-  # The number texts are tested under a French locale too.
-  if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+  if "$need_locale"; then
     orvanne_as_root sed -i 's/^# *\(fr_FR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen || echo 'fr_FR.UTF-8 UTF-8' | orvanne_as_root tee -a /etc/locale.gen >/dev/null
     orvanne_as_root locale-gen
   fi
 }
 
+# Configures one build folder of the project, showing only warnings and errors:
+# orvanne_configure <folder> [cmake options...].
 orvanne_configure() {
-  cmake -S "$ORVANNE_ROOT" -B "$ORVANNE_ROOT/build" "$@"
+  local folder="$1"
+  shift
+  cmake -S "$ORVANNE_ROOT" -B "$ORVANNE_ROOT/$folder" --log-level=NOTICE "$@"
 }
