@@ -383,7 +383,9 @@ Replacement replace_by_rename(const std::string &requested, const std::string &t
         return Replacement::failed;
     }
     if (::rename(temporary.get().c_str(), target.c_str()) != 0) {
-        if (errno == EPERM || errno == EACCES)
+        // Refused by the folder, or the file is a mount point of its own: it
+        // can still be written through.
+        if (errno == EPERM || errno == EACCES || errno == EBUSY)
             return Replacement::not_possible;
         result = failure(requested, errno);
         return Replacement::failed;

@@ -51,6 +51,7 @@ enum class Target {
     closed_folder_new_file,
     closed_folder_read_only_file,
     other_users_read_only_file,
+    mount_point,  // another file bound over the path: no rename can replace it
 };
 
 enum class Condition {
@@ -105,6 +106,7 @@ const Row ROWS[] = {
      Who::nobody, EACCES, SAME_INODE},
     {"other user's read-only file, as root", Target::other_users_read_only_file, Condition::none,
      Who::root, 0, NEW_INODE},
+    {"mount point", Target::mount_point, Condition::none, Who::root, 0, SAME_INODE},
     {"file size limit, new file", Target::new_file, Condition::file_size_limit, Who::anyone, EFBIG,
      SAME_INODE},
     {"file size limit, regular file", Target::regular_file, Condition::file_size_limit, Who::anyone,
@@ -325,7 +327,10 @@ private slots:
                 != 0)
                 QSKIP("Mounting a small file system is not allowed here.");
         }
+        QString mounted;  // the file bound over the path
         const auto unmount = qScopeGuard([&] {
+            if (!mounted.isEmpty())
+                ::umount2(native(mounted).c_str(), MNT_DETACH);
             if (r.condition == Condition::full_file_system)
                 ::umount2(native(folder).c_str(), MNT_DETACH);
         });
@@ -414,6 +419,16 @@ private slots:
                 QVERIFY(::chmod(native(file).c_str(), mode) == 0);
             }
             QVERIFY(::chmod(native(folder).c_str(), 0555) == 0);
+            break;
+        case Target::mount_point:
+            other_names << folder + QStringLiteral("/source.csv");
+            QVERIFY(write_old_content(other_names[0]));
+            QVERIFY(write_old_content(file));
+            if (::mount(native(other_names[0]).c_str(), native(file).c_str(), nullptr, MS_BIND,
+                        nullptr)
+                != 0)
+                QSKIP("Binding a file over another is not allowed here.");
+            mounted = file;
             break;
         case Target::other_users_read_only_file:
             QVERIFY(write_old_content(file));
