@@ -68,6 +68,17 @@ for y in range(height):
 sys.exit("button not found")
 '
 
+# Prints the id of the program's window once it is mapped; waits at most
+# $2 tenths of a second. On failure says so, ends the program and fails.
+wait_for_window() {
+  local pid="$1" tries="$2" window=""
+  for _ in $(seq "$tries"); do
+    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
+  echo "$window"
+}
 
 # One session on a 1920 x 1080 display: "initiale" keeps the size Qt chose,
 # "plein-ecran" makes the window fill the display.
@@ -79,13 +90,8 @@ photograph() {
   folder="$(mktemp -d)"
   : > "$folder/amortissement.csv"
   (cd "$folder" && exec "$program") &
-  local pid=$!
-  local window=""
-  for _ in $(seq 100); do
-    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
+  local pid=$! window
+  window="$(wait_for_window "$pid" 100)" || return 1
   xdotool windowmove --sync "$window" 0 0
   if [ "$size" = plein-ecran ]; then
     xdotool windowsize --sync "$window" "$width" "$height"
@@ -156,13 +162,8 @@ photograph() {
 photograph_window() {
   local program="$1" picture="$2"
   "$program" &
-  local pid=$!
-  local window=""
-  for _ in $(seq 300); do
-    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
+  local pid=$! window
+  window="$(wait_for_window "$pid" 300)" || return 1
   xdotool windowfocus --sync "$window"
   sleep 1
   local point
