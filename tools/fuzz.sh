@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with Clang in their own build directory and fuzzes
-# each for a few seconds from a seed corpus of typical and borderline inputs:
+# each from a seed corpus of typical and borderline inputs:
 # - fuzz_lire_nombre: the lenient number reading of the input fields;
 # - fuzz_lecture_scenario: the comparison table's readings of its cells;
 # - fuzz_forme_montant: the export's amount form of a double (8 bytes, its bits).
 # Any crash or disagreement with a target's reference fails the run, and leaves the
-# input in build-fuzz/. ORVANNE_FUZZ_SECONDS sets the time per target (5 by
-# default); extra arguments go to libFuzzer for every target (e.g. -seed=1).
+# input in build-fuzz/.
+#
+# By default every target runs a fixed number of inputs from a fixed seed, so the
+# run (the one the tests and CI make) explores the same inputs each time and a
+# failure comes back on the next run. ORVANNE_FUZZ_RUNS sets that number
+# (200000 by default). For a longer run from a random seed, set
+# ORVANNE_FUZZ_SECONDS to the time per target:
+#   ORVANNE_FUZZ_SECONDS=600 bash tools/fuzz.sh
+# libFuzzer prints the seed it chose ("Seed: N"); -seed=N replays it. Extra
+# arguments go to libFuzzer for every target.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$ORVANNE_ROOT/build-fuzz"
-seconds="${ORVANNE_FUZZ_SECONDS:-5}"
+if [ -n "${ORVANNE_FUZZ_SECONDS:-}" ]; then
+  limits=(-max_total_time="$ORVANNE_FUZZ_SECONDS")
+  what="${ORVANNE_FUZZ_SECONDS} s, random seed"
+else
+  runs="${ORVANNE_FUZZ_RUNS:-200000}"
+  limits=(-seed=1 -runs="$runs")
+  what="$runs inputs, seed 1"
+fi
 
 cmake -S "$ORVANNE_ROOT" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANNE_FUZZ=ON >/dev/null
@@ -36,8 +51,8 @@ write_seeds() {
 run_target() {
   local target="$1"
   shift
-  echo "== $target, ${seconds} s"
-  "$build/bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  echo "== $target, $what"
+  "$build/bin/$target" "${limits[@]}" -print_final_stats=1 \
     -artifact_prefix="$build/$target-" "$@"
 }
 

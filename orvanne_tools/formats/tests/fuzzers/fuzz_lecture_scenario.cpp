@@ -1,12 +1,12 @@
 // libFuzzer target: the comparison table's readings never crash and agree with
-// plain reference readings written apart from them. Regular expressions decide
-// the grammars; strtod and strtoll in the "C" locale give the values (strtod:
-// signed infinity on overflow, signed zero on underflow; strtoll: ERANGE beyond
-// long long); the cleanings delete their characters left to right with
-// std::regex_replace. Every reading sees the same input bytes, which libFuzzer
-// holds in a buffer of exactly their size, so AddressSanitizer catches a read
-// past the end of the text.
+// plain reference readings written apart from them: the reference decimal reading
+// for the numbers, a regular expression and strtoll in the "C" locale for the
+// integers (ERANGE beyond long long), and std::regex_replace deleting the
+// cleanings' characters left to right. Every reading sees the same input bytes,
+// which libFuzzer holds in a buffer of exactly their size, so AddressSanitizer
+// catches a read past the end of the text.
 #include "lecture_scenario.h"
+#include "reference_decimale.h"
 
 #include <algorithm>
 #include <bit>
@@ -32,13 +32,7 @@ std::optional<double> nombre_attendu(std::string_view texte)
     if (debut == std::string_view::npos)
         return std::nullopt;
     const std::size_t fin = texte.find_last_not_of(blancs);
-    const std::string coeur(texte.substr(debut, fin + 1 - debut));
-    static const std::regex nombre(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)",
-                                   std::regex::ECMAScript | std::regex::optimize);
-    if (!std::regex_match(coeur, nombre))
-        return std::nullopt;
-    // The process keeps the "C" locale: strtod reads "." as the decimal point.
-    return std::strtod(coeur.c_str(), nullptr);
+    return decimal_attendu(std::string(texte.substr(debut, fin + 1 - debut)));
 }
 
 std::optional<int> entier_attendu(std::string_view texte)

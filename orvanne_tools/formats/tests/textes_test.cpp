@@ -214,6 +214,9 @@ struct CasLecture
     double attendu;
 };
 
+// The grammar, rounding and range are the decimal reader's (decimal_test.cpp); here,
+// what the lenient reading adds: spaces dropped, commas read as points, one case of
+// each kind going through.
 TEST(lire_nombre, textes_lisibles)
 {
     const CasLecture cas[] = {
@@ -225,32 +228,16 @@ TEST(lire_nombre, textes_lisibles)
         {"3,5", 3.5},
         {"3.5", 3.5},
         {",5", 0.5},
-        {".5", 0.5},
         {"5,", 5.0},
-        {"5.", 5.0},
-        {"00012", 12.0},
         {"-5", -5.0},
         {"+5", 5.0},
         {"- 5", -5.0},
-        {"1e3", 1000.0},
         {"1E+05", 100000.0},
         {"2,5e-1", 0.25},
-        {"+.5E1", 5.0},
-        {"0.1", 0.1},
+        {"2, 5 e - 1", 0.25},
         {"1 234", 1234.0},
-        {"1e-310", 1e-310},  // subnormal: not out of range
-        {"3e-324", std::numeric_limits<double>::denorm_min()},
-        {"1.7976931348623158e308", std::numeric_limits<double>::max()},
         {"1e400", INF},
         {"-1e400", -INF},
-        {"1.7976931348623159e308", INF},
-        {"0.000001e309", 1e303},
-        {"123456789012345678901234567890e-330", 123456789012345678901234567890e-330},
-        {"1e99999999999999999999999", INF},
-        {"-0.0000000000000000000000001e-99999999999999999999999", -0.0},
-        {"0e99999999999999999999999", 0.0},
-        {"1e-400", 0.0},
-        {"2e-324", 0.0},  // below half the smallest subnormal
     };
     for (const CasLecture &c : cas) {
         SCOPED_TRACE(c.texte);
@@ -288,36 +275,21 @@ TEST(lire_nombre, textes_illisibles_donnent_zero_positif)
         ".",
         ",",
         "-",
-        "+",
-        "--5",
-        "+-5",
-        "5-",
         "1e",
-        "1e+",
-        "e5",
-        ".e5",
         "1.2.3",
-        "1e5.5",
-        "1e5e5",
         "abc",
         "12€",
         "250 000 €",
         "3.5%",
         "1,234.5",
         "1.234,5",
-        "0x10",
-        "0X1p3",
         "inf",
-        "-inf",
-        "Infinity",
-        "nan",
         "NaN",
         "1_000",
         "\t5",
         "5\n",
         "\u00a05",  // no-break space
         "1\t000",
-        "\u0665",  // ARABIC-INDIC DIGIT FIVE
         "\uff15",  // FULLWIDTH DIGIT FIVE
         std::string_view("5\0", 2),
     };

@@ -30,57 +30,33 @@ struct CasNombre
     std::optional<double> attendu;
 };
 
-TEST(lire_nombre_strict, grammaire)
+// The grammar, rounding and range are the decimal reader's (decimal_test.cpp); here,
+// what the strict reading adds: ASCII white space around the number, and nothing
+// else, is skipped.
+TEST(lire_nombre_strict, blancs_autour_seulement)
 {
     const CasNombre cas[] = {
         // texte                 attendu
-        {"250000", 250000.0},
         {"250000.50", 250000.5},
-        {"3.5", 3.5},
-        {"5.", 5.0},
-        {".5", 0.5},
-        {"-.5", -0.5},
-        {"+5", 5.0},
-        {"-5", -5.0},
-        {"00012", 12.0},
-        {"1e3", 1000.0},
-        {"1E+05", 100000.0},
-        {"2.5e-1", 0.25},
-        {"1.e2", 100.0},
         {"-0", -0.0},
+        {"1e400", infini},
+        {"-1e-400", -0.0},
         {" \t3.5\r\n", 3.5},  // white space around is allowed
         {"\v\f7\v", 7.0},
-        {"0.1", 0.1},  // nearest double, as the compiler reads it
         {"", refuse},
         {"   ", refuse},
-        {".", refuse},
-        {"-", refuse},
-        {"+", refuse},
-        {"--5", refuse},
-        {"+-5", refuse},
-        {"5-", refuse},
-        {"1.2.3", refuse},
+        {" \t.\n", refuse},
         {"1e", refuse},
-        {"1e+", refuse},
-        {"e5", refuse},
-        {".e5", refuse},
+        {"1.2.3", refuse},
+        {"inf", refuse},
         {"1 000", refuse},  // white space inside
         {"3. 5", refuse},
         {"1\t0", refuse},
-        {"1_000", refuse},
-        {"0x10", refuse},
-        {"inf", refuse},
-        {"-infinity", refuse},
-        {"nan", refuse},
-        {"NaN", refuse},
-        {"abc", refuse},
-        {"12€", refuse},
+        {"- 5", refuse},
         {"3,5", refuse},  // the comma is the cleaning's business
         {"\xC2\xA0"
          "5",
          refuse},  // no-break space is not white space
-        {"\xD9\xA5", refuse},  // ARABIC-INDIC DIGIT FIVE
-        {"\xEF\xBC\x95", refuse},  // FULLWIDTH DIGIT FIVE
         {"5\xE2\x80\xAF", refuse},  // narrow no-break space after
         {std::string_view("5\0", 2), refuse},
     };
@@ -88,45 +64,6 @@ TEST(lire_nombre_strict, grammaire)
         SCOPED_TRACE(testing::Message() << '"' << c.texte << '"');
         attendre(lire_nombre_strict(c.texte), c.attendu);
     }
-}
-
-TEST(lire_nombre_strict, hors_des_doubles)
-{
-    const CasNombre cas[] = {
-        // beyond the largest double: the infinity of the sign
-        {"1e400", infini},
-        {"-1e400", -infini},
-        {"+1e400", infini},
-        {"1.7976931348623159e308", infini},  // rounds up past DBL_MAX
-        {"1e99999999999999999999999999", infini},
-        {"100000000000000000000e-20000000000000000000000", 0.0},
-        {"0.00000000000000000000000000001e340", infini},
-        // the largest double and the smallest subnormal themselves
-        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
-        {"4.9e-324", std::numeric_limits<double>::denorm_min()},
-        // below the smallest subnormal: the zero of the sign
-        {"1e-400", 0.0},
-        {"-1e-400", -0.0},
-        {"2e-324", 0.0},
-        {"1000000000000000000000e-345", 0.0},
-        {"-1e-99999999999999999999999999", -0.0},
-        // zero with any exponent is plain zero
-        {"0e99999", 0.0},
-        {"-0.000e-99999", -0.0},
-    };
-    for (const CasNombre &c : cas) {
-        SCOPED_TRACE(testing::Message() << '"' << c.texte << '"');
-        attendre(lire_nombre_strict(c.texte), c.attendu);
-    }
-}
-
-TEST(lire_nombre_strict, texte_tres_long)
-{
-    // 100 000 digits: from_chars and the exponent both stay exact.
-    const std::string grand = "1" + std::string(100'000, '0');
-    attendre(lire_nombre_strict(grand), infini);
-    attendre(lire_nombre_strict("0." + std::string(100'000, '0') + "1"), 0.0);
-    attendre(lire_nombre_strict(grand + "e-100000"), 1.0);
 }
 
 struct CasEntier

@@ -1,11 +1,12 @@
 #include "textes.h"
 
+#include "decimal.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <system_error>
+#include <variant>
 
 namespace {
 
@@ -59,87 +60,6 @@ std::string ecrire(double valeur, int decimales, char separateur, std::string_vi
     texte += fraction;
     texte += unite;
     return texte;
-}
-
-// What the grammar check learns of a cleaned text.
-struct Forme
-{
-    bool nombre = false;  // the whole text is a decimal number
-    bool negatif = false;  // it starts with "-"
-    // Decimal exponent of the first non-zero mantissa digit, exponent included
-    // ("123e5" gives 7, "0.004" gives -3); only meaningful when such a digit exists.
-    std::int64_t ordre = 0;
-    bool mantisse_nulle = true;  // every mantissa digit is 0
-};
-
-bool est_chiffre(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Checks [+-]? digits with at most one "." and at least one digit, then an optional
-// (e|E)[+-]?digits. Only ASCII digits count: std::from_chars alone would also take
-// "inf", "nan" and, after a "0", stop at the "x" of "0x10"; the check refuses them
-// before from_chars sees the text.
-Forme analyser(std::string_view texte)
-{
-    // Saturates the exponent: no text holds anywhere near 10^15 digits, so a
-    // saturated exponent still gives ordre its true sign.
-    constexpr std::int64_t EXPOSANT_MAX = 1'000'000'000'000'000;
-
-    Forme forme;
-    std::size_t i = 0;
-    if (i < texte.size() && (texte[i] == '+' || texte[i] == '-')) {
-        forme.negatif = texte[i] == '-';
-        ++i;
-    }
-
-    bool point = false;
-    std::int64_t chiffres = 0;
-    std::int64_t chiffres_entiers = 0;  // digits before the point
-    std::int64_t premier_non_nul = -1;  // index of the first non-zero digit among all digits
-    for (; i < texte.size(); ++i) {
-        const char c = texte[i];
-        if (c == '.' && !point) {
-            point = true;
-        } else if (est_chiffre(c)) {
-            if (c != '0' && premier_non_nul < 0)
-                premier_non_nul = chiffres;
-            ++chiffres;
-            if (!point)
-                ++chiffres_entiers;
-        } else {
-            break;
-        }
-    }
-    if (chiffres == 0)
-        return forme;
-
-    std::int64_t exposant = 0;
-    if (i < texte.size() && (texte[i] == 'e' || texte[i] == 'E')) {
-        ++i;
-        bool exposant_negatif = false;
-        if (i < texte.size() && (texte[i] == '+' || texte[i] == '-')) {
-            exposant_negatif = texte[i] == '-';
-            ++i;
-        }
-        const std::size_t debut = i;
-        for (; i < texte.size() && est_chiffre(texte[i]); ++i) {
-            if (exposant < EXPOSANT_MAX)
-                exposant = exposant * 10 + (texte[i] - '0');
-        }
-        if (i == debut)
-            return forme;
-        if (exposant_negatif)
-            exposant = -exposant;
-    }
-    if (i != texte.size())
-        return forme;
-
-    forme.nombre = true;
-    forme.mantisse_nulle = premier_non_nul < 0;
-    forme.ordre = chiffres_entiers - 1 - premier_non_nul + exposant;
-    return forme;
 }
 
 }  // namespace
@@ -199,23 +119,7 @@ double lire_nombre(std::string_view texte)
             nettoye += c == ',' ? '.' : c;
     }
 
-    const Forme forme = analyser(nettoye);
-    if (!forme.nombre)
-        return 0.0;
-
-    // from_chars refuses a leading "+"; it takes "-" itself.
-    const char *debut = nettoye.data() + (nettoye.front() == '+' ? 1 : 0);
-    const char *limite = nettoye.data() + nettoye.size();
-    double valeur = 0.0;
-    const auto [fin, ec] = std::from_chars(debut, limite, valeur);
-    if (ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone: beyond the largest double the decimal
-        // order is at least 308, below the smallest subnormal at most -324.
-        const bool depassement = !forme.mantisse_nulle && forme.ordre > 0;
-        const double magnitude = depassement ? std::numeric_limits<double>::infinity() : 0.0;
-        return forme.negatif ? -magnitude : magnitude;
-    }
-    if (ec != std::errc {} || fin != limite)  // not expected once the grammar holds
-        return 0.0;
-    return valeur;
+    const std::variant<double, RefusDecimal> lu = lire_decimal(nettoye);
+    const double *valeur = std::get_if<double>(&lu);
+    return valeur ? *valeur : 0.0;
 }

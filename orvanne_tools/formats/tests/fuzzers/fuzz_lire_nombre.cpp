@@ -1,7 +1,6 @@
-// libFuzzer target: lire_nombre never crashes and agrees with a plain reference
-// reading: a regular expression decides whether the cleaned text is a number, and
-// strtod in the "C" locale gives its value (signed infinity on overflow, signed zero
-// on underflow).
+// libFuzzer target: lire_nombre never crashes and agrees with the reference decimal
+// reading of the cleaned text, 0 where the reference refuses it.
+#include "reference_decimale.h"
 #include "textes.h"
 
 #include <bit>
@@ -9,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -25,13 +23,6 @@ std::string nettoyer(std::string_view texte)
         nettoye.push_back(c == ',' ? '.' : c);
     }
     return nettoye;
-}
-
-bool est_un_nombre(const std::string &texte)
-{
-    static const std::regex nombre(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)",
-                                   std::regex::ECMAScript | std::regex::optimize);
-    return std::regex_match(texte, nombre);
 }
 
 [[noreturn]] void echec(std::string_view texte, double lu, double attendu)
@@ -52,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *donnees, std::size_t t
     const double lu = lire_nombre(texte);
 
     const std::string nettoye = nettoyer(texte);
-    // The process keeps the "C" locale: strtod reads "." as the decimal point.
-    const double attendu = est_un_nombre(nettoye) ? std::strtod(nettoye.c_str(), nullptr) : 0.0;
+    const double attendu = decimal_attendu(nettoye).value_or(0.0);
     if (std::bit_cast<std::uint64_t>(lu) != std::bit_cast<std::uint64_t>(attendu))
         echec(texte, lu, attendu);
     return 0;
