@@ -57,15 +57,16 @@ private slots:
         const QList<InputField *> champs = Acces::champs(window);
         QCOMPARE(champs.size(), attendus.size());
         for (int i = 0; i < champs.size(); ++i) {
-            QCOMPARE(annonce(champs[i]->input), attendus[i].nom);
-            QCOMPARE(annonce(champs[i]->input, QAccessible::Description), attendus[i].description);
-            QCOMPARE(QAccessible::queryAccessibleInterface(champs[i]->input)->role(),
+            QCOMPARE(annonce(champs[i]->input()), attendus[i].nom);
+            QCOMPARE(annonce(champs[i]->input(), QAccessible::Description),
+                     attendus[i].description);
+            QCOMPARE(QAccessible::queryAccessibleInterface(champs[i]->input())->role(),
                      QAccessible::EditableText);
         }
         // Without a unit there is nothing to describe.
         InputField sans_unite(QStringLiteral("Nombre"));
-        QCOMPARE(annonce(sans_unite.input), QStringLiteral("Nombre"));
-        QCOMPARE(annonce(sans_unite.input, QAccessible::Description), QString());
+        QCOMPARE(annonce(sans_unite.input()), QStringLiteral("Nombre"));
+        QCOMPARE(annonce(sans_unite.input(), QAccessible::Description), QString());
     }
 
     void cards_announce_their_title_with_their_value()
@@ -81,8 +82,8 @@ private slots:
         };
         const QList<ResultCard *> cartes = Acces::cartes(window);
         for (int i = 0; i < cartes.size(); ++i)
-            QCOMPARE(annonce(cartes[i]->value_label), avant[i]);
-        QCOMPARE(annonce(cartes[0]->value_label, QAccessible::Description),
+            QCOMPARE(annonce(cartes[i]->value_label()), avant[i]);
+        QCOMPARE(annonce(cartes[0]->value_label(), QAccessible::Description),
                  QStringLiteral("Hors assurance"));
         QCOMPARE(annonce(cartes[0]), QStringLiteral("Mensualité"));
 
@@ -97,7 +98,7 @@ private slots:
             QStringLiteral("Mensualité maximale : 1 400 €"),
         };
         for (int i = 0; i < cartes.size(); ++i)
-            QCOMPARE(annonce(cartes[i]->value_label), apres[i]);
+            QCOMPARE(annonce(cartes[i]->value_label()), apres[i]);
     }
 
     void controls_have_french_names_without_pictographs_data()
@@ -191,16 +192,16 @@ private slots:
 
         // Simulation: the four inputs, then the button; Return runs it.
         auto *calculer = find_button(window, QStringLiteral("🔢 CALCULER"));
-        QCOMPARE(parcours(Acces::montant_input(window)->input, 4),
-                 QList<QWidget *>({Acces::montant_input(window)->input,
-                                   Acces::taux_input(window)->input, Acces::duree_slider(window),
-                                   Acces::revenus_input(window)->input, calculer}));
+        QCOMPARE(parcours(Acces::montant_input(window)->input(), 4),
+                 QList<QWidget *>({Acces::montant_input(window)->input(),
+                                   Acces::taux_input(window)->input(), Acces::duree_slider(window),
+                                   Acces::revenus_input(window)->input(), calculer}));
         // The slider moves by keys too.
         QTest::keyClick(Acces::duree_slider(window), Qt::Key_Right);
         QCOMPARE(Acces::duree_slider(window)->value(), 21);
         QTest::keyClick(Acces::duree_slider(window), Qt::Key_Left);
         QTest::keyClick(calculer, Qt::Key_Return);
-        QCOMPARE(Acces::mensualite_card(window)->value_label->text(), QStringLiteral("1 450 €"));
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("1 450 €"));
 
         // Ctrl+Tab reaches the capacity tab; Space runs its button.
         QTest::keyClick(onglets, Qt::Key_Tab, Qt::ControlModifier);
@@ -209,17 +210,17 @@ private slots:
         auto *site = find_button(window,
                                  QStringLiteral("🌐 Simulation plus détaillée sur ")
                                      + QString::fromUtf8(WEBSITE_LABEL));
-        QCOMPARE(parcours(Acces::cap_revenus_input(window)->input, 5),
-                 QList<QWidget *>({Acces::cap_revenus_input(window)->input,
-                                   Acces::cap_charges_input(window)->input,
-                                   Acces::cap_taux_input(window)->input,
+        QCOMPARE(parcours(Acces::cap_revenus_input(window)->input(), 5),
+                 QList<QWidget *>({Acces::cap_revenus_input(window)->input(),
+                                   Acces::cap_charges_input(window)->input(),
+                                   Acces::cap_taux_input(window)->input(),
                                    Acces::cap_duree_combo(window), capacite, site}));
         QTest::keyClick(Acces::cap_duree_combo(window), Qt::Key_Down);
         QCOMPARE(Acces::cap_duree_combo(window)->currentText(), QStringLiteral("25 ans"));
         QTest::keyClick(Acces::cap_duree_combo(window), Qt::Key_Up);
         capacite->setFocus(Qt::TabFocusReason);
         QTest::keyClick(capacite, Qt::Key_Space);
-        QCOMPARE(Acces::capacite_card(window)->value_label->text(), QStringLiteral("241 396 €"));
+        QCOMPARE(Acces::capacite_card(window)->value_label()->text(), QStringLiteral("241 396 €"));
 
         // Comparison: the arrow keys move between cells, Tab leaves the table for
         // its button; Enter runs it.

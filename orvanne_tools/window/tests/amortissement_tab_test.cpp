@@ -31,8 +31,8 @@ const QByteArray ENTETE = "Mois;Mensualité;Capital;Intérêts;Capital Restant";
 // Sets the amount, the rate and the duration of the simulation tab, then runs it.
 void simuler(MainWindow &window, const QString &montant, const QString &taux, int annees)
 {
-    Acces::montant_input(window)->input->setText(montant);
-    Acces::taux_input(window)->input->setText(taux);
+    Acces::montant_input(window)->input()->setText(montant);
+    Acces::taux_input(window)->input()->setText(taux);
     Acces::duree_slider(window)->setValue(annees);
     Acces::calculer_simulation(window);
 }

@@ -44,17 +44,17 @@ struct Affichage
 
 Affichage affichage(MainWindow &window)
 {
-    return {Acces::capacite_card(window)->value_label->text(),
-            Acces::mensualite_max_card(window)->value_label->text(),
+    return {Acces::capacite_card(window)->value_label()->text(),
+            Acces::mensualite_max_card(window)->value_label()->text(),
             window.statusBar()->currentMessage()};
 }
 
 void saisir(MainWindow &window, const QString &revenus, const QString &charges, const QString &taux,
             const QString &duree)
 {
-    Acces::cap_revenus_input(window)->input->setText(revenus);
-    Acces::cap_charges_input(window)->input->setText(charges);
-    Acces::cap_taux_input(window)->input->setText(taux);
+    Acces::cap_revenus_input(window)->input()->setText(revenus);
+    Acces::cap_charges_input(window)->input()->setText(charges);
+    Acces::cap_taux_input(window)->input()->setText(taux);
     Acces::cap_duree_combo(window)->setCurrentText(duree);
     QCOMPARE(Acces::cap_duree_combo(window)->currentText(), duree);
 }
@@ -64,8 +64,8 @@ void saisir(MainWindow &window, const QString &revenus, const QString &charges, 
 QStringList textes_hors_resultats(MainWindow &window)
 {
     return label_texts(window,
-                       {Acces::capacite_card(window)->value_label,
-                        Acces::mensualite_max_card(window)->value_label})
+                       {Acces::capacite_card(window)->value_label(),
+                        Acces::mensualite_max_card(window)->value_label()})
         + line_edit_texts(window) + table_texts(window);
 }
 
@@ -93,9 +93,9 @@ private slots:
         QCOMPARE(layout->stretch(1), 1);
         QCOMPARE(saisie->layout()->spacing(), 15);
 
-        QCOMPARE(Acces::cap_revenus_input(window)->input->text(), QStringLiteral("4000"));
-        QCOMPARE(Acces::cap_charges_input(window)->input->text(), QString());
-        QCOMPARE(Acces::cap_taux_input(window)->input->text(), QStringLiteral("3.5"));
+        QCOMPARE(Acces::cap_revenus_input(window)->input()->text(), QStringLiteral("4000"));
+        QCOMPARE(Acces::cap_charges_input(window)->input()->text(), QString());
+        QCOMPARE(Acces::cap_taux_input(window)->input()->text(), QStringLiteral("3.5"));
         QCOMPARE(Acces::cap_revenus_input(window)->parentWidget(), saisie);
 
         QComboBox *duree = Acces::cap_duree_combo(window);
@@ -123,10 +123,10 @@ private slots:
         ResultCard *capacite = Acces::capacite_card(window);
         ResultCard *mensualite = Acces::mensualite_max_card(window);
         QCOMPARE(capacite->parentWidget(), resultats);
-        QCOMPARE(capacite->value_label->text(), QStringLiteral("0 €"));
-        QCOMPARE(mensualite->value_label->text(), QStringLiteral("0 €"));
-        QVERIFY(capacite->value_label->styleSheet().contains(QStringLiteral("#22C55E")));
-        QVERIFY(mensualite->value_label->styleSheet().contains(QStringLiteral("#4F46E5")));
+        QCOMPARE(capacite->value_label()->text(), QStringLiteral("0 €"));
+        QCOMPARE(mensualite->value_label()->text(), QStringLiteral("0 €"));
+        QVERIFY(capacite->value_label()->styleSheet().contains(QStringLiteral("#22C55E")));
+        QVERIFY(mensualite->value_label()->styleSheet().contains(QStringLiteral("#4F46E5")));
         QStringList textes_capacite;
         for (QLabel *label : capacite->findChildren<QLabel *>())
             textes_capacite << label->text();

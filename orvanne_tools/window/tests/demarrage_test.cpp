@@ -169,7 +169,7 @@ private slots:
         MainWindow window;
 
         const std::unique_ptr<QMenu> menu(
-            Acces::montant_input(window)->input->createStandardContextMenu());
+            Acces::montant_input(window)->input()->createStandardContextMenu());
         QStringList entrees;
         for (QAction *action : menu->actions()) {
             if (!action->isSeparator())

@@ -48,7 +48,7 @@ QStringList textes_des_cartes(MainWindow &window)
 {
     QStringList textes;
     for (ResultCard *carte : Acces::cartes(window))
-        textes << carte->value_label->text();
+        textes << carte->value_label()->text();
     return textes;
 }
 

@@ -30,13 +30,13 @@ const QString CAPACITE = QStringLiteral("🔢 CALCULER MA CAPACITÉ");
 QWidget *champ_nomme(MainWindow &w, const QString &nom)
 {
     const QList<std::pair<QString, QWidget *>> champs = {
-        {QStringLiteral("montant"), Acces::montant_input(w)->input},
-        {QStringLiteral("taux"), Acces::taux_input(w)->input},
+        {QStringLiteral("montant"), Acces::montant_input(w)->input()},
+        {QStringLiteral("taux"), Acces::taux_input(w)->input()},
         {QStringLiteral("durée"), Acces::duree_slider(w)},
-        {QStringLiteral("revenus"), Acces::revenus_input(w)->input},
-        {QStringLiteral("cap revenus"), Acces::cap_revenus_input(w)->input},
-        {QStringLiteral("cap charges"), Acces::cap_charges_input(w)->input},
-        {QStringLiteral("cap taux"), Acces::cap_taux_input(w)->input},
+        {QStringLiteral("revenus"), Acces::revenus_input(w)->input()},
+        {QStringLiteral("cap revenus"), Acces::cap_revenus_input(w)->input()},
+        {QStringLiteral("cap charges"), Acces::cap_charges_input(w)->input()},
+        {QStringLiteral("cap taux"), Acces::cap_taux_input(w)->input()},
         {QStringLiteral("cap durée"), Acces::cap_duree_combo(w)},
     };
     for (const auto &[n, widget] : champs) {
@@ -48,19 +48,19 @@ QWidget *champ_nomme(MainWindow &w, const QString &nom)
 
 QLineEdit *ligne_montant(MainWindow &w)
 {
-    return Acces::montant_input(w)->input;
+    return Acces::montant_input(w)->input();
 }
 QLineEdit *ligne_cap_revenus(MainWindow &w)
 {
-    return Acces::cap_revenus_input(w)->input;
+    return Acces::cap_revenus_input(w)->input();
 }
 QLabel *valeur_mensualite(MainWindow &w)
 {
-    return Acces::mensualite_card(w)->value_label;
+    return Acces::mensualite_card(w)->value_label();
 }
 QLabel *valeur_capacite(MainWindow &w)
 {
-    return Acces::capacite_card(w)->value_label;
+    return Acces::capacite_card(w)->value_label();
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ bool cliquer_calculer(MainWindow &window)
 
 void saisir(InputField *champ, const QString &texte)
 {
-    champ->input->setText(texte);
+    champ->input()->setText(texte);
 }
 
 // Everything that a simulation may change, to show that a click changed nothing.
@@ -53,8 +53,8 @@ struct Etat
         Etat e;
         for (ResultCard *carte : {Acces::mensualite_card(w), Acces::cout_total_card(w),
                                   Acces::cout_interets_card(w), Acces::taux_endettement_card(w)})
-            e.cartes << carte->value_label->text();
-        e.style_ratio = Acces::taux_endettement_card(w)->value_label->styleSheet();
+            e.cartes << carte->value_label()->text();
+        e.style_ratio = Acces::taux_endettement_card(w)->value_label()->styleSheet();
         e.statut = w.statusBar()->currentMessage();
         QTableWidget *table = Acces::amort_table(w);
         e.lignes = table->rowCount();
@@ -80,20 +80,21 @@ private slots:
     void page_before_any_click()
     {
         MainWindow window;
-        QCOMPARE(Acces::montant_input(window)->input->text(), QStringLiteral("250000"));
-        QCOMPARE(Acces::taux_input(window)->input->text(), QStringLiteral("3.5"));
-        QCOMPARE(Acces::revenus_input(window)->input->text(), QStringLiteral("4000"));
+        QCOMPARE(Acces::montant_input(window)->input()->text(), QStringLiteral("250000"));
+        QCOMPARE(Acces::taux_input(window)->input()->text(), QStringLiteral("3.5"));
+        QCOMPARE(Acces::revenus_input(window)->input()->text(), QStringLiteral("4000"));
         QSlider *slider = Acces::duree_slider(window);
         QCOMPARE(slider->orientation(), Qt::Horizontal);
         QCOMPARE(slider->minimum(), 5);
         QCOMPARE(slider->maximum(), 30);
         QCOMPARE(slider->value(), 20);
         QCOMPARE(Acces::duree_label(window)->text(), QStringLiteral("20 ans"));
-        QCOMPARE(Acces::mensualite_card(window)->value_label->text(), QStringLiteral("0 €"));
-        QCOMPARE(Acces::cout_total_card(window)->value_label->text(), QStringLiteral("0 €"));
-        QCOMPARE(Acces::cout_interets_card(window)->value_label->text(), QStringLiteral("0 €"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->text(), QStringLiteral("0 %"));
-        QVERIFY(Acces::taux_endettement_card(window)->value_label->styleSheet().contains(
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("0 €"));
+        QCOMPARE(Acces::cout_total_card(window)->value_label()->text(), QStringLiteral("0 €"));
+        QCOMPARE(Acces::cout_interets_card(window)->value_label()->text(), QStringLiteral("0 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
+                 QStringLiteral("0 %"));
+        QVERIFY(Acces::taux_endettement_card(window)->value_label()->styleSheet().contains(
             QStringLiteral("color: #EAB308")));
         QVERIFY(!Acces::current_result(window));
 
@@ -168,11 +169,11 @@ private slots:
         QVERIFY(cliquer_calculer(window));
 
         QVERIFY(reponses.boites.isEmpty());
-        QCOMPARE(Acces::mensualite_card(window)->value_label->text(), cartes[0]);
-        QCOMPARE(Acces::cout_total_card(window)->value_label->text(), cartes[1]);
-        QCOMPARE(Acces::cout_interets_card(window)->value_label->text(), cartes[2]);
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->text(), cartes[3]);
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->styleSheet(), style_ratio);
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), cartes[0]);
+        QCOMPARE(Acces::cout_total_card(window)->value_label()->text(), cartes[1]);
+        QCOMPARE(Acces::cout_interets_card(window)->value_label()->text(), cartes[2]);
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(), cartes[3]);
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), style_ratio);
         QCOMPARE(window.statusBar()->currentMessage(), statut);
         QVERIFY(Acces::current_result(window));
         QCOMPARE(Acces::current_result(window)->duree_mois, annees * 12);
@@ -212,10 +213,10 @@ private slots:
         saisir(Acces::taux_input(window), QStringLiteral("0"));
         saisir(Acces::revenus_input(window), QStringLiteral("1000"));
         QVERIFY(cliquer_calculer(window));
-        QCOMPARE(Acces::mensualite_card(window)->value_label->text(), QStringLiteral("350 €"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->text(),
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("350 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
                  QStringLiteral("35.0 %"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->styleSheet(), style_ratio);
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), style_ratio);
     }
 
     void refused_amount_data()
@@ -305,13 +306,14 @@ private slots:
         saisir(Acces::revenus_input(window), revenus);
         QVERIFY(cliquer_calculer(window));
 
-        QCOMPARE(Acces::mensualite_card(window)->value_label->text(), QStringLiteral("580 €"));
-        QCOMPARE(Acces::cout_total_card(window)->value_label->text(), QStringLiteral("139 190 €"));
-        QCOMPARE(Acces::cout_interets_card(window)->value_label->text(),
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("580 €"));
+        QCOMPARE(Acces::cout_total_card(window)->value_label()->text(),
+                 QStringLiteral("139 190 €"));
+        QCOMPARE(Acces::cout_interets_card(window)->value_label()->text(),
                  QStringLiteral("39 190 €"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->text(),
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
                  QStringLiteral("36.2 %"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->styleSheet(), ROUGE);
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), ROUGE);
         QCOMPARE(Acces::current_result(window)->taux_endettement, 0.0);
         QCOMPARE(window.statusBar()->currentMessage(),
                  QStringLiteral("✅ Simulation calculée - Mensualité: 580 €"));
@@ -320,12 +322,13 @@ private slots:
     void no_income_ever_keeps_the_initial_ratio()
     {
         MainWindow window;
-        const QString style = Acces::taux_endettement_card(window)->value_label->styleSheet();
+        const QString style = Acces::taux_endettement_card(window)->value_label()->styleSheet();
         saisir(Acces::revenus_input(window), QString());
         QVERIFY(cliquer_calculer(window));
-        QCOMPARE(Acces::mensualite_card(window)->value_label->text(), QStringLiteral("1 450 €"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->text(), QStringLiteral("0 %"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->styleSheet(), style);
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("1 450 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
+                 QStringLiteral("0 %"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), style);
         QVERIFY(style.contains(QStringLiteral("#EAB308")));
     }
 
@@ -346,10 +349,10 @@ private slots:
 
         Acces::duree_slider(window)->setValue(5);
         QVERIFY(cliquer_calculer(window));
-        QCOMPARE(Acces::mensualite_card(window)->value_label->text(), QStringLiteral("4 548 €"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->text(),
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("4 548 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
                  QStringLiteral("113.7 %"));
-        QCOMPARE(Acces::taux_endettement_card(window)->value_label->styleSheet(), ROUGE);
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), ROUGE);
         QCOMPARE(Acces::amort_table(window)->rowCount(), 60);
     }
 };
