@@ -2,6 +2,7 @@
 
 #include "colors.h"
 #include "qtexte.h"
+#include "stylesheet.h"
 #include "textes.h"
 
 #include <QHBoxLayout>
@@ -9,29 +10,30 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-InputField::InputField(const QString &label, const QString &suffix, double valeur_defaut)
+InputField::InputField(const QString &label, const QString &suffix, double valeur_defaut,
+                       QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
 
     auto *titre = new QLabel(label);
-    titre->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;")
-                             .arg(qtexte(COLORS["text_secondary"])));
+    titre->setStyleSheet(style_legende_champ());
     layout->addWidget(titre);
 
     auto *ligne = new QHBoxLayout;
     ligne->setSpacing(0);
 
-    input = new QLineEdit(valeur_defaut != 0 ? QString::fromStdString(texte_simple(valeur_defaut))
-                                             : QString());
-    input->setAlignment(Qt::AlignRight);
+    input_ = new QLineEdit(valeur_defaut != 0 ? QString::fromStdString(texte_simple(valeur_defaut))
+                                              : QString());
+    input_->setAlignment(Qt::AlignRight);
     // A screen reader announces the field by its label, and its unit.
-    titre->setBuddy(input);
-    input->setAccessibleName(label);
+    titre->setBuddy(input_);
+    input_->setAccessibleName(label);
     if (!suffix.isEmpty())
-        input->setAccessibleDescription(QStringLiteral("Unité : %1").arg(suffix));
-    ligne->addWidget(input);
+        input_->setAccessibleDescription(QStringLiteral("Unité : %1").arg(suffix));
+    ligne->addWidget(input_);
 
     if (!suffix.isEmpty()) {
         auto *unite = new QLabel(suffix);
@@ -40,9 +42,9 @@ InputField::InputField(const QString &label, const QString &suffix, double valeu
                                             "border-bottom-right-radius: 8px; font-weight: bold;")
                                  .arg(qtexte(COLORS["border"])));
         // Squares the corners where the line edit meets the unit box.
-        input->setStyleSheet(input->styleSheet()
-                             + QStringLiteral("border-top-right-radius: 0; "
-                                              "border-bottom-right-radius: 0;"));
+        input_->setStyleSheet(input_->styleSheet()
+                              + QStringLiteral("border-top-right-radius: 0; "
+                                               "border-bottom-right-radius: 0;"));
         ligne->addWidget(unite);
     }
 
@@ -51,10 +53,10 @@ InputField::InputField(const QString &label, const QString &suffix, double valeu
 
 double InputField::value() const
 {
-    return lire_nombre(input->text().toStdString());
+    return lire_nombre(input_->text().toStdString());
 }
 
 void InputField::set_value(double valeur)
 {
-    input->setText(QString::fromStdString(texte_nombre(valeur)));
+    input_->setText(QString::fromStdString(texte_nombre(valeur)));
 }

@@ -13,7 +13,8 @@ class InputField : public QWidget
 public:
     // valeur_defaut gives the first text: its plain decimal form ("250000", "3.5"),
     // or an empty field for 0. An empty suffix means no unit box.
-    explicit InputField(const QString &label, const QString &suffix = {}, double valeur_defaut = 0);
+    explicit InputField(const QString &label, const QString &suffix = {}, double valeur_defaut = 0,
+                        QWidget *parent = nullptr);
 
     // Lenient reading of the current text; unreadable text gives 0. No side effect.
     [[nodiscard]] double value() const;
@@ -21,5 +22,9 @@ public:
     // Replaces the text with the grouped number text of valeur ("1 234" for 1234.5).
     void set_value(double valeur);
 
-    QLineEdit *input = nullptr;  // owned by the field
+    // The line edit the user types in; owned by the field.
+    [[nodiscard]] QLineEdit *input() const { return input_; }
+
+private:
+    QLineEdit *input_ = nullptr;
 };

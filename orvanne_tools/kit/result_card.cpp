@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 ResultCard::ResultCard(const QString &title, const QString &value, const QString &subtitle,
-                       const QString &color)
+                       const QString &color, QWidget *parent)
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("resultCard"));
     const QString accent = color.isEmpty() ? qtexte(COLORS["primary"]) : color;
@@ -29,12 +30,11 @@ ResultCard::ResultCard(const QString &title, const QString &value, const QString
     // A screen reader announces the value with its title: "Mensualité : 1 450 €".
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
-    value_label = new QLabel(value);
-    value_label->setAccessibleName(QStringLiteral("%1 : %2").arg(title, value));
-    value_label->setAccessibleDescription(subtitle);
-    value_label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 28px; font-weight: bold;").arg(accent));
-    layout->addWidget(value_label);
+    value_label_ = new QLabel(value);
+    value_label_->setAccessibleName(QStringLiteral("%1 : %2").arg(title, value));
+    value_label_->setAccessibleDescription(subtitle);
+    set_value_color(accent);
+    layout->addWidget(value_label_);
 
     if (!subtitle.isEmpty()) {
         auto *sous_titre = new QLabel(subtitle);
@@ -45,6 +45,12 @@ ResultCard::ResultCard(const QString &title, const QString &value, const QString
 
 void ResultCard::set_value(const QString &text)
 {
-    value_label->setText(text);
-    value_label->setAccessibleName(QStringLiteral("%1 : %2").arg(accessibleName(), text));
+    value_label_->setText(text);
+    value_label_->setAccessibleName(QStringLiteral("%1 : %2").arg(accessibleName(), text));
+}
+
+void ResultCard::set_value_color(const QString &color)
+{
+    value_label_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 28px; font-weight: bold;").arg(color));
 }

@@ -13,10 +13,18 @@ class ResultCard : public QFrame
 public:
     // An empty color means COLORS["primary"]; an empty subtitle means no subtitle line.
     explicit ResultCard(const QString &title, const QString &value, const QString &subtitle = {},
-                        const QString &color = {});
+                        const QString &color = {}, QWidget *parent = nullptr);
 
     // Replaces the value text; its style is left as it is.
     void set_value(const QString &text);
 
-    QLabel *value_label = nullptr;  // owned by the card; its owner may restyle it
+    // Colours the value text, "#22C55E" or any colour a style sheet reads; its size
+    // and weight stay, and the card's border keeps the colour it was made with.
+    void set_value_color(const QString &color);
+
+    // The label that shows the value; owned by the card.
+    [[nodiscard]] QLabel *value_label() const { return value_label_; }
+
+private:
+    QLabel *value_label_ = nullptr;
 };

@@ -118,6 +118,12 @@ QString construire_feuille()
 // once main runs.
 const QString STYLESHEET = construire_feuille();
 
+QString style_legende_champ()
+{
+    return QStringLiteral("color: %1; font-size: 12px; font-weight: bold;")
+        .arg(qtexte(COLORS["text_secondary"]));
+}
+
 void suivre_familles_feuille()
 {
     const QString segoe = QStringLiteral("Segoe UI");

@@ -9,6 +9,10 @@
 // and dialog parented to it. Made when the program starts and never changed.
 extern const QString STYLESHEET;
 
+// The style of the caption above an input: bold 12-pixel text in the secondary
+// text colour. Number fields and the simulation tab's duration slider share it.
+QString style_legende_champ();
+
 // The sheet's fonts are 'Segoe UI', Arial, sans-serif. Where Segoe UI is missing,
 // Qt does not go on to Arial: it takes the font the system finds nearest to Segoe
 // UI (DejaVu Sans on Debian), whose taller lines make the pages need more height.

@@ -18,7 +18,7 @@ bool est_taux_nul(double taux_annuel)
 // for some rates (0.05 gives 4.1666666666666665e-05 here, 4.166666666666667e-05 so).
 double taux_mensuel(double taux_annuel)
 {
-    return (taux_annuel / 100) / 12;
+    return (taux_annuel / 100) / MOIS_PAR_AN;
 }
 
 // (1 + r)^n with the library power on two doubles, never by repeated products.

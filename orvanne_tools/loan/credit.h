@@ -15,6 +15,13 @@
 #include <optional>
 #include <vector>
 
+inline constexpr int MOIS_PAR_AN = 12;
+
+// The recommended ceiling of the debt ratio, in percent of the net monthly income.
+// The borrowing capacity is the loan whose payment takes this share of what the
+// income leaves after the charges.
+inline constexpr double TAUX_ENDETTEMENT_MAX = 35;
+
 // Remaining capital after one month. In a month in which the running balance fell
 // below zero the schedule records the integer zero instead of a double; the export
 // writes it "0", while a double that merely rounded to zero is written "0.0".
@@ -65,9 +72,9 @@ struct SimulationResult
 
 // Largest amount whose payment is (revenus - charges) * (taux_endettement_max / 100).
 // Not clamped: charges above the income give a negative capacity.
-[[nodiscard]] std::optional<double> calculer_capacite_emprunt(double revenus, double charges,
-                                                              double taux_annuel, int duree_mois,
-                                                              double taux_endettement_max = 35);
+[[nodiscard]] std::optional<double>
+calculer_capacite_emprunt(double revenus, double charges, double taux_annuel, int duree_mois,
+                          double taux_endettement_max = TAUX_ENDETTEMENT_MAX);
 
 // The schedule, one row a month; empty when duree_mois is below 1 (and the
 // payment does not fail). Never a partial schedule.

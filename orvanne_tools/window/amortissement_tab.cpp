@@ -31,7 +31,7 @@ QWidget *MainWindow::create_amortissement_tab()
     layout->addWidget(info);
 
     amort_table = new QTableWidget;
-    amort_table->setColumnCount(5);
+    amort_table->setColumnCount(colonne_amortissement::nombre);
     amort_table->setHorizontalHeaderLabels({QStringLiteral("Mois"), QStringLiteral("Mensualité"),
                                             QStringLiteral("Capital"), QStringLiteral("Intérêts"),
                                             QStringLiteral("Capital Restant")});
@@ -70,12 +70,17 @@ void MainWindow::update_amortissement_table()
     amort_table->setRowCount(static_cast<int>(tableau.size()));
     for (int r = 0; r < amort_table->rowCount(); ++r) {
         const AmortizationRow &ligne = tableau[static_cast<std::size_t>(r)];
-        amort_table->setItem(r, 0, new QTableWidgetItem(QString::number(ligne.mois)));
-        amort_table->setItem(r, 1, new QTableWidgetItem(qtexte(texte_centimes(ligne.mensualite))));
-        amort_table->setItem(r, 2, new QTableWidgetItem(qtexte(texte_centimes(ligne.capital))));
-        amort_table->setItem(r, 3, new QTableWidgetItem(qtexte(texte_centimes(ligne.interets))));
+        amort_table->setItem(r, colonne_amortissement::mois,
+                             new QTableWidgetItem(QString::number(ligne.mois)));
+        amort_table->setItem(r, colonne_amortissement::mensualite,
+                             new QTableWidgetItem(qtexte(texte_centimes(ligne.mensualite))));
+        amort_table->setItem(r, colonne_amortissement::capital,
+                             new QTableWidgetItem(qtexte(texte_centimes(ligne.capital))));
+        amort_table->setItem(r, colonne_amortissement::interets,
+                             new QTableWidgetItem(qtexte(texte_centimes(ligne.interets))));
         amort_table->setItem(
-            r, 4, new QTableWidgetItem(qtexte(texte_centimes(ligne.capital_restant.montant))));
+            r, colonne_amortissement::capital_restant,
+            new QTableWidgetItem(qtexte(texte_centimes(ligne.capital_restant.montant))));
     }
 }
 

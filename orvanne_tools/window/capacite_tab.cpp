@@ -25,6 +25,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace {
+
+// The ceiling of the debt ratio as a share of the income left after the charges:
+// 35 / 100 rounds to the very double of 0.35, the share calculer_capacite_emprunt
+// works out from its default.
+constexpr double PART_MAX_DES_REVENUS = TAUX_ENDETTEMENT_MAX / 100;
+static_assert(PART_MAX_DES_REVENUS == 0.35);
+
+}  // namespace
+
 QWidget *MainWindow::create_capacite_tab()
 {
     auto *page = new QWidget;
@@ -144,7 +154,7 @@ void MainWindow::calculer_capacite()
                 "La capacité d'emprunt ne peut pas être calculée avec ce taux d'intérêt."));
         return;
     }
-    const double mensualite_max = (revenus - charges) * 0.35;
+    const double mensualite_max = (revenus - charges) * PART_MAX_DES_REVENUS;
 
     capacite_card->set_value(qtexte(texte_euros(*capacite)));
     mensualite_max_card->set_value(qtexte(texte_euros(mensualite_max)));

@@ -20,12 +20,6 @@
 
 namespace {
 
-// Column 0 holds the scenario's name, which is never read.
-constexpr int colonne_montant = 1;
-constexpr int colonne_taux = 2;
-constexpr int colonne_duree = 3;
-constexpr int colonne_mensualite = 4;
-
 // The cell's text in UTF-8, or no value for a cell without an item.
 std::optional<std::string> texte_cellule(const QTableWidget &table, int ligne, int colonne)
 {
@@ -40,9 +34,9 @@ std::optional<std::string> texte_cellule(const QTableWidget &table, int ligne, i
 // its payment is infinite or not a number, and the row shows that value's words.
 std::optional<double> mensualite_scenario(const QTableWidget &table, int ligne)
 {
-    const auto montant_texte = texte_cellule(table, ligne, colonne_montant);
-    const auto taux_texte = texte_cellule(table, ligne, colonne_taux);
-    const auto duree_texte = texte_cellule(table, ligne, colonne_duree);
+    const auto montant_texte = texte_cellule(table, ligne, colonne_comparaison::montant);
+    const auto taux_texte = texte_cellule(table, ligne, colonne_comparaison::taux);
+    const auto duree_texte = texte_cellule(table, ligne, colonne_comparaison::duree);
     if (!montant_texte || !taux_texte || !duree_texte)
         return std::nullopt;
 
@@ -67,7 +61,7 @@ QWidget *MainWindow::create_comparaison_tab()
         QStringLiteral("color: %1; padding: 10px;").arg(qtexte(COLORS["text_secondary"])));
     layout->addWidget(info);
 
-    comparison_table = new QTableWidget(3, 5);
+    comparison_table = new QTableWidget(3, colonne_comparaison::nombre);
     comparison_table->setHorizontalHeaderLabels(
         {QStringLiteral("Scénario"), QStringLiteral("Montant"), QStringLiteral("Taux"),
          QStringLiteral("Durée"), QStringLiteral("Mensualité")});
@@ -78,7 +72,7 @@ QWidget *MainWindow::create_comparaison_tab()
     rendre_accessible(
         comparison_table, QStringLiteral("Scénarios à comparer"),
         QStringLiteral("Modifiez le montant, le taux et la durée de chaque scénario"));
-    const QString scenarios[3][5] = {
+    const QString scenarios[3][colonne_comparaison::nombre] = {
         {QStringLiteral("Scénario A"), QStringLiteral("250 000 €"), QStringLiteral("3.5%"),
          QStringLiteral("20 ans"), QStringLiteral("—")},
         {QStringLiteral("Scénario B"), QStringLiteral("250 000 €"), QStringLiteral("3.2%"),
@@ -87,7 +81,7 @@ QWidget *MainWindow::create_comparaison_tab()
          QStringLiteral("25 ans"), QStringLiteral("—")},
     };
     for (int ligne = 0; ligne < 3; ++ligne) {
-        for (int colonne = 0; colonne < 5; ++colonne)
+        for (int colonne = 0; colonne < colonne_comparaison::nombre; ++colonne)
             comparison_table->setItem(ligne, colonne,
                                       new QTableWidgetItem(scenarios[ligne][colonne]));
     }
@@ -107,7 +101,7 @@ void MainWindow::calculer_comparaison()
     // A row that fails keeps all its cells, an earlier payment included.
     for (int ligne = 0; ligne < comparison_table->rowCount(); ++ligne) {
         if (const auto paiement = mensualite_scenario(*comparison_table, ligne))
-            comparison_table->setItem(ligne, colonne_mensualite,
+            comparison_table->setItem(ligne, colonne_comparaison::mensualite,
                                       new QTableWidgetItem(qtexte(texte_euros(*paiement))));
     }
     statusBar()->showMessage(QStringLiteral("✅ Comparaison calculée"));

@@ -91,7 +91,7 @@ MainWindow::MainWindow(QWidget *parent)
     setup_menu();
     setup_statusbar();
     // The keyboard starts where the user starts: in the amount of the first tab.
-    montant_input->input->setFocus();
+    montant_input->input()->setFocus();
 }
 
 void MainWindow::setup_ui()
@@ -104,15 +104,20 @@ void MainWindow::setup_ui()
     layout->addWidget(create_header());
 
     auto *tabs = new QTabWidget;
-    tabs->addTab(create_simulation_tab(), QStringLiteral("🏠 Simulation Crédit"));
-    tabs->addTab(create_capacite_tab(), QStringLiteral("💰 Capacité d'Emprunt"));
-    tabs->addTab(create_comparaison_tab(), QStringLiteral("📊 Comparaison"));
-    tabs->addTab(create_amortissement_tab(), QStringLiteral("📋 Amortissement"));
-    const QString noms[]
-        = {QStringLiteral("Simulation crédit"), QStringLiteral("Capacité d'emprunt"),
-           QStringLiteral("Comparaison"), QStringLiteral("Amortissement")};
-    for (int i = 0; i < tabs->count(); ++i)
-        tabs->tabBar()->setAccessibleTabName(i, noms[i]);
+    // Each page with its title and the name a screen reader announces for its tab,
+    // French words without the title's pictograph.
+    const auto onglet = [tabs](QWidget *page, const QString &titre, const QString &nom) {
+        const int index = tabs->addTab(page, titre);
+        tabs->tabBar()->setAccessibleTabName(index, nom);
+    };
+    onglet(create_simulation_tab(), QStringLiteral("🏠 Simulation Crédit"),
+           QStringLiteral("Simulation crédit"));
+    onglet(create_capacite_tab(), QStringLiteral("💰 Capacité d'Emprunt"),
+           QStringLiteral("Capacité d'emprunt"));
+    onglet(create_comparaison_tab(), QStringLiteral("📊 Comparaison"),
+           QStringLiteral("Comparaison"));
+    onglet(create_amortissement_tab(), QStringLiteral("📋 Amortissement"),
+           QStringLiteral("Amortissement"));
     layout->addWidget(tabs);
     new PagesEntieres(this, tabs);
 }

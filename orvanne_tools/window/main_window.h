@@ -14,6 +14,26 @@ class QTableWidget;
 class InputField;
 class ResultCard;
 
+// Columns of the comparison table. The scenario's name is never read.
+namespace colonne_comparaison {
+inline constexpr int scenario = 0;
+inline constexpr int montant = 1;
+inline constexpr int taux = 2;
+inline constexpr int duree = 3;
+inline constexpr int mensualite = 4;
+inline constexpr int nombre = 5;  // how many columns the table has
+}  // namespace colonne_comparaison
+
+// Columns of the amortization table, whose rows are the months.
+namespace colonne_amortissement {
+inline constexpr int mois = 0;
+inline constexpr int mensualite = 1;
+inline constexpr int capital = 2;
+inline constexpr int interets = 3;
+inline constexpr int capital_restant = 4;
+inline constexpr int nombre = 5;  // how many columns the table has
+}  // namespace colonne_amortissement
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "input_field.h"
 #include "qtexte.h"
 #include "result_card.h"
+#include "stylesheet.h"
 #include "textes.h"
 #include "touche_entree.h"
 
@@ -35,8 +36,7 @@ QWidget *MainWindow::create_simulation_tab()
 
     auto *duree_layout = new QVBoxLayout;
     auto *duree_titre = new QLabel(QStringLiteral("Durée du prêt"));
-    duree_titre->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: bold;")
-                                   .arg(qtexte(COLORS["text_secondary"])));
+    duree_titre->setStyleSheet(style_legende_champ());
     duree_layout->addWidget(duree_titre);
     auto *slider_layout = new QHBoxLayout;
     duree_slider = new QSlider(Qt::Horizontal);
@@ -107,7 +107,7 @@ void MainWindow::calculer_simulation()
 {
     const double montant = montant_input->value();
     const double taux = taux_input->value();
-    const int duree_mois = duree_slider->value() * 12;
+    const int duree_mois = duree_slider->value() * MOIS_PAR_AN;
     const double revenus = revenus_input->value();
 
     if (montant <= 0) {
@@ -134,10 +134,10 @@ void MainWindow::calculer_simulation()
     // Without an income the card keeps the ratio and colour it showed.
     if (revenus > 0) {
         taux_endettement_card->set_value(qtexte(texte_ratio(current_result->taux_endettement)));
-        const std::string_view couleur
-            = current_result->taux_endettement <= 35 ? COLORS["success"] : COLORS["error"];
-        taux_endettement_card->value_label->setStyleSheet(
-            QStringLiteral("color: %1; font-size: 28px; font-weight: bold;").arg(qtexte(couleur)));
+        const std::string_view couleur = current_result->taux_endettement <= TAUX_ENDETTEMENT_MAX
+            ? COLORS["success"]
+            : COLORS["error"];
+        taux_endettement_card->set_value_color(qtexte(couleur));
     }
 
     update_amortissement_table();

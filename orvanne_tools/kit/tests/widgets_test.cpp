@@ -76,6 +76,9 @@ private slots:
     void carte_couleur_data();
     void carte_couleur();
     void carte_set_value_change_le_texte_seulement();
+    void carte_set_value_color_data();
+    void carte_set_value_color();
+    void parent_donne_au_constructeur();
 };
 
 void WidgetsTest::champ_premier_texte_data()
@@ -97,7 +100,7 @@ void WidgetsTest::champ_premier_texte()
     QFETCH(QString, texte);
     QFETCH(double, valeur);
     const InputField champ(QStringLiteral("Montant"), QStringLiteral("€"), defaut);
-    QCOMPARE(champ.input->text(), texte);
+    QCOMPARE(champ.input()->text(), texte);
     QCOMPARE(champ.value(), valeur);
     QVERIFY(!std::signbit(champ.value()));
 }
@@ -123,10 +126,10 @@ void WidgetsTest::champ_lecture_du_texte_tape()
     QFETCH(QString, tape);
     QFETCH(double, valeur);
     InputField champ(QStringLiteral("Montant"));
-    champ.input->setText(tape);
+    champ.input()->setText(tape);
     QCOMPARE(champ.value(), valeur);
     QCOMPARE(champ.value(), valeur);  // reading changes nothing
-    QCOMPARE(champ.input->text(), tape);
+    QCOMPARE(champ.input()->text(), tape);
 }
 
 void WidgetsTest::champ_set_value_data()
@@ -147,7 +150,7 @@ void WidgetsTest::champ_set_value()
     QFETCH(double, relu);
     InputField champ(QStringLiteral("Montant"), QStringLiteral("€"), 3.5);
     champ.set_value(valeur);
-    QCOMPARE(champ.input->text(), texte);
+    QCOMPARE(champ.input()->text(), texte);
     QCOMPARE(champ.value(), relu);
 }
 
@@ -171,8 +174,8 @@ void WidgetsTest::champ_mise_en_page()
     auto *horizontal = qobject_cast<QHBoxLayout *>(vertical->itemAt(1)->layout());
     QVERIFY(horizontal);
     QCOMPARE(horizontal->spacing(), 0);
-    QCOMPARE(horizontal->itemAt(0)->widget(), champ.input);
-    QCOMPARE(champ.input->alignment(), Qt::AlignRight);
+    QCOMPARE(horizontal->itemAt(0)->widget(), champ.input());
+    QCOMPARE(champ.input()->alignment(), Qt::AlignRight);
 }
 
 void WidgetsTest::champ_avec_unite()
@@ -192,7 +195,7 @@ void WidgetsTest::champ_avec_unite()
                           QStringLiteral("border-top-right-radius: 8px"),
                           QStringLiteral("border-bottom-right-radius: 8px"),
                           QStringLiteral("font-weight: bold")}));
-    QCOMPARE(declarations(champ.input->styleSheet()),
+    QCOMPARE(declarations(champ.input()->styleSheet()),
              QStringList({QStringLiteral("border-top-right-radius: 0"),
                           QStringLiteral("border-bottom-right-radius: 0")}));
 }
@@ -205,8 +208,8 @@ void WidgetsTest::champ_sans_unite()
     auto *horizontal = qobject_cast<QHBoxLayout *>(champ.layout()->itemAt(1)->layout());
     QVERIFY(horizontal);
     QCOMPARE(horizontal->count(), 1);
-    QVERIFY(champ.input->styleSheet().isEmpty());
-    QCOMPARE(champ.input->text(), QStringLiteral("4000"));
+    QVERIFY(champ.input()->styleSheet().isEmpty());
+    QCOMPARE(champ.input()->text(), QStringLiteral("4000"));
 }
 
 void WidgetsTest::carte_mise_en_page()
@@ -228,9 +231,9 @@ void WidgetsTest::carte_mise_en_page()
     auto *titre = qobject_cast<QLabel *>(vertical->itemAt(0)->widget());
     auto *sous_titre = qobject_cast<QLabel *>(vertical->itemAt(2)->widget());
     QVERIFY(titre && sous_titre);
-    QCOMPARE(vertical->itemAt(1)->widget(), carte.value_label);
+    QCOMPARE(vertical->itemAt(1)->widget(), carte.value_label());
     QCOMPARE(titre->text(), QStringLiteral("Mensualité"));
-    QCOMPARE(carte.value_label->text(), QStringLiteral("0 €"));
+    QCOMPARE(carte.value_label()->text(), QStringLiteral("0 €"));
     QCOMPARE(sous_titre->text(), QStringLiteral("par mois"));
 
     const QString secondaire = QStringLiteral("color: ") + qtexte(COLORS["text_secondary"]);
@@ -287,7 +290,7 @@ void WidgetsTest::carte_couleur()
                           QStringLiteral("border: 1px solid ") + qtexte(COLORS["border"]),
                           QStringLiteral("border-radius: 12px"),
                           QStringLiteral("border-left: 4px solid ") + accent}));
-    QCOMPARE(declarations(carte.value_label->styleSheet()),
+    QCOMPARE(declarations(carte.value_label()->styleSheet()),
              QStringList({QStringLiteral("color: ") + accent, QStringLiteral("font-size: 28px"),
                           QStringLiteral("font-weight: bold")}));
 }
@@ -297,16 +300,76 @@ void WidgetsTest::carte_set_value_change_le_texte_seulement()
     ResultCard carte(QStringLiteral("Mensualité"), QStringLiteral("0 €"), QString(),
                      qtexte(COLORS["accent"]));
     const QString style_carte = carte.styleSheet();
-    const QString style_valeur = carte.value_label->styleSheet();
+    const QString style_valeur = carte.value_label()->styleSheet();
 
     carte.set_value(QStringLiteral("1 450 €"));
-    QCOMPARE(carte.value_label->text(), QStringLiteral("1 450 €"));
+    QCOMPARE(carte.value_label()->text(), QStringLiteral("1 450 €"));
     carte.set_value(QStringLiteral("36.2 %"));
-    QCOMPARE(carte.value_label->text(), QStringLiteral("36.2 %"));
+    QCOMPARE(carte.value_label()->text(), QStringLiteral("36.2 %"));
 
-    QCOMPARE(carte.value_label->styleSheet(), style_valeur);
+    QCOMPARE(carte.value_label()->styleSheet(), style_valeur);
     QCOMPARE(carte.styleSheet(), style_carte);
     QCOMPARE(labels(carte).size(), 2);
+}
+
+void WidgetsTest::carte_set_value_color_data()
+{
+    QTest::addColumn<QString>("couleur");
+    QTest::addColumn<QString>("style");
+    // The debt-ratio card of the simulation tab, at or below the ceiling and above.
+    QTest::newRow("success") << qtexte(
+        COLORS["success"]) << QStringLiteral("color: #22C55E; font-size: 28px; font-weight: bold;");
+    QTest::newRow("error") << qtexte(COLORS["error"])
+                           << QStringLiteral("color: #EF4444; font-size: 28px; font-weight: bold;");
+}
+
+// Only the value's colour changes: its text, the card's border and the other labels
+// keep theirs.
+void WidgetsTest::carte_set_value_color()
+{
+    QFETCH(QString, couleur);
+    QFETCH(QString, style);
+    ResultCard carte(QStringLiteral("Taux d'endettement"), QStringLiteral("36.2 %"),
+                     QStringLiteral("Max recommandé: 35%"), qtexte(COLORS["warning"]));
+    const QString style_carte = carte.styleSheet();
+    QStringList styles_autres;
+    for (QLabel *label : labels(carte)) {
+        if (label != carte.value_label())
+            styles_autres << label->styleSheet();
+    }
+
+    carte.set_value_color(couleur);
+    QCOMPARE(carte.value_label()->styleSheet(), style);
+    QCOMPARE(carte.value_label()->text(), QStringLiteral("36.2 %"));
+    QCOMPARE(carte.styleSheet(), style_carte);
+    QVERIFY(style_carte.contains(QStringLiteral("border-left: 4px solid #EAB308")));
+    QStringList styles_apres;
+    for (QLabel *label : labels(carte)) {
+        if (label != carte.value_label())
+            styles_apres << label->styleSheet();
+    }
+    QCOMPARE(styles_apres, styles_autres);
+}
+
+// A parent given to the constructor owns the widget, which is then no window.
+void WidgetsTest::parent_donne_au_constructeur()
+{
+    QWidget parent;
+    auto *champ = new InputField(QStringLiteral("Montant"), QStringLiteral("€"), 250000, &parent);
+    auto *carte = new ResultCard(QStringLiteral("Mensualité"), QStringLiteral("0 €"), QString(),
+                                 QString(), &parent);
+    QCOMPARE(champ->parentWidget(), &parent);
+    QCOMPARE(carte->parentWidget(), &parent);
+    QVERIFY(!champ->isWindow());
+    QVERIFY(!carte->isWindow());
+    QCOMPARE(parent.findChildren<InputField *>(), QList<InputField *>({champ}));
+    QCOMPARE(parent.findChildren<ResultCard *>(), QList<ResultCard *>({carte}));
+    QCOMPARE(champ->input()->text(), QStringLiteral("250000"));
+
+    const InputField seul(QStringLiteral("Montant"));
+    const ResultCard seule(QStringLiteral("Mensualité"), QStringLiteral("0 €"));
+    QCOMPARE(seul.parentWidget(), nullptr);
+    QCOMPARE(seule.parentWidget(), nullptr);
 }
 
 QTEST_MAIN(WidgetsTest)

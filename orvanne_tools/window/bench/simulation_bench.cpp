@@ -5,6 +5,7 @@
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another one.
 #include "main_window.h"
 
+#include "../tests/main_window_access.h"
 #include "export_csv.h"
 #include "file_writer.h"
 
@@ -18,15 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-class MainWindowTestAccess
-{
-public:
-    static QSlider *slider(MainWindow &w) { return w.duree_slider; }
-    static QTableWidget *table(MainWindow &w) { return w.amort_table; }
-    static const SimulationResult &resultat(MainWindow &w) { return *w.current_result; }
-};
-using Acces = MainWindowTestAccess;
-
 namespace {
 
 MainWindow *fenetre = nullptr;
@@ -35,14 +27,14 @@ MainWindow *fenetre = nullptr;
 // window paints what changed, outside the timing.
 void calculer_simulation_360(benchmark::State &state)
 {
-    Acces::slider(*fenetre)->setValue(30);
+    Acces::duree_slider(*fenetre)->setValue(30);
     for (auto _ : state) {
         QMetaObject::invokeMethod(fenetre, "calculer_simulation");
         state.PauseTiming();
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    if (Acces::table(*fenetre)->rowCount() != 360)
+    if (Acces::amort_table(*fenetre)->rowCount() != 360)
         state.SkipWithError("the table does not hold 360 rows");
 }
 BENCHMARK(calculer_simulation_360)->Unit(benchmark::kMillisecond);
@@ -50,9 +42,9 @@ BENCHMARK(calculer_simulation_360)->Unit(benchmark::kMillisecond);
 // The file's text alone.
 void texte_csv_360(benchmark::State &state)
 {
-    Acces::slider(*fenetre)->setValue(30);
+    Acces::duree_slider(*fenetre)->setValue(30);
     QMetaObject::invokeMethod(fenetre, "calculer_simulation");
-    const SimulationResult &resultat = Acces::resultat(*fenetre);
+    const SimulationResult &resultat = *Acces::current_result(*fenetre);
     for (auto _ : state)
         benchmark::DoNotOptimize(texte_csv(resultat.tableau_amortissement));
 }
@@ -65,9 +57,9 @@ BENCHMARK(texte_csv_360)->Unit(benchmark::kMillisecond);
 void export_360(benchmark::State &state)
 {
     const bool second_nom = state.range(0) != 0;
-    Acces::slider(*fenetre)->setValue(30);
+    Acces::duree_slider(*fenetre)->setValue(30);
     QMetaObject::invokeMethod(fenetre, "calculer_simulation");
-    const SimulationResult &resultat = Acces::resultat(*fenetre);
+    const SimulationResult &resultat = *Acces::current_result(*fenetre);
     QTemporaryDir dossier;
     const std::string chemin
         = QFile::encodeName(dossier.filePath(QStringLiteral("amortissement.csv"))).toStdString();

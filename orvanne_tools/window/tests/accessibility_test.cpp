@@ -3,9 +3,11 @@
 #include "main_window.h"
 
 #include "input_field.h"
+#include "main_window_access.h"
 #include "modal_answerer.h"
 #include "orvanne_config.h"
 #include "result_card.h"
+#include "window_test_helpers.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -21,51 +23,12 @@
 
 #include <algorithm>
 
-class MainWindowTestAccess
-{
-public:
-    static QList<InputField *> champs(MainWindow &w)
-    {
-        return {w.montant_input,     w.taux_input,        w.revenus_input,
-                w.cap_revenus_input, w.cap_charges_input, w.cap_taux_input};
-    }
-    static QList<ResultCard *> cartes(MainWindow &w)
-    {
-        return {w.mensualite_card,       w.cout_total_card, w.cout_interets_card,
-                w.taux_endettement_card, w.capacite_card,   w.mensualite_max_card};
-    }
-    static MainWindow *fenetre;
-    static InputField *montant() { return fenetre->montant_input; }
-    static InputField *taux() { return fenetre->taux_input; }
-    static InputField *revenus() { return fenetre->revenus_input; }
-    static InputField *cap_revenus() { return fenetre->cap_revenus_input; }
-    static InputField *cap_charges() { return fenetre->cap_charges_input; }
-    static InputField *cap_taux() { return fenetre->cap_taux_input; }
-    static QSlider *slider() { return fenetre->duree_slider; }
-    static QComboBox *combo() { return fenetre->cap_duree_combo; }
-    static QTableWidget *comparaison() { return fenetre->comparison_table; }
-    static QTableWidget *amortissement() { return fenetre->amort_table; }
-    static ResultCard *mensualite() { return fenetre->mensualite_card; }
-    static ResultCard *capacite() { return fenetre->capacite_card; }
-};
-MainWindow *MainWindowTestAccess::fenetre = nullptr;
-using Acces = MainWindowTestAccess;
-
 namespace {
 
 QString annonce(QObject *objet, QAccessible::Text quoi = QAccessible::Name)
 {
     QAccessibleInterface *interface = QAccessible::queryAccessibleInterface(objet);
     return interface ? interface->text(quoi) : QStringLiteral("<aucune interface>");
-}
-
-QPushButton *bouton(MainWindow &window, const QString &texte)
-{
-    for (QPushButton *b : window.findChildren<QPushButton *>()) {
-        if (b->text() == texte)
-            return b;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -94,15 +57,16 @@ private slots:
         const QList<InputField *> champs = Acces::champs(window);
         QCOMPARE(champs.size(), attendus.size());
         for (int i = 0; i < champs.size(); ++i) {
-            QCOMPARE(annonce(champs[i]->input), attendus[i].nom);
-            QCOMPARE(annonce(champs[i]->input, QAccessible::Description), attendus[i].description);
-            QCOMPARE(QAccessible::queryAccessibleInterface(champs[i]->input)->role(),
+            QCOMPARE(annonce(champs[i]->input()), attendus[i].nom);
+            QCOMPARE(annonce(champs[i]->input(), QAccessible::Description),
+                     attendus[i].description);
+            QCOMPARE(QAccessible::queryAccessibleInterface(champs[i]->input())->role(),
                      QAccessible::EditableText);
         }
         // Without a unit there is nothing to describe.
         InputField sans_unite(QStringLiteral("Nombre"));
-        QCOMPARE(annonce(sans_unite.input), QStringLiteral("Nombre"));
-        QCOMPARE(annonce(sans_unite.input, QAccessible::Description), QString());
+        QCOMPARE(annonce(sans_unite.input()), QStringLiteral("Nombre"));
+        QCOMPARE(annonce(sans_unite.input(), QAccessible::Description), QString());
     }
 
     void cards_announce_their_title_with_their_value()
@@ -118,13 +82,13 @@ private slots:
         };
         const QList<ResultCard *> cartes = Acces::cartes(window);
         for (int i = 0; i < cartes.size(); ++i)
-            QCOMPARE(annonce(cartes[i]->value_label), avant[i]);
-        QCOMPARE(annonce(cartes[0]->value_label, QAccessible::Description),
+            QCOMPARE(annonce(cartes[i]->value_label()), avant[i]);
+        QCOMPARE(annonce(cartes[0]->value_label(), QAccessible::Description),
                  QStringLiteral("Hors assurance"));
         QCOMPARE(annonce(cartes[0]), QStringLiteral("Mensualité"));
 
-        bouton(window, QStringLiteral("🔢 CALCULER"))->click();
-        bouton(window, QStringLiteral("🔢 CALCULER MA CAPACITÉ"))->click();
+        find_button(window, QStringLiteral("🔢 CALCULER"))->click();
+        find_button(window, QStringLiteral("🔢 CALCULER MA CAPACITÉ"))->click();
         const QStringList apres = {
             QStringLiteral("Mensualité : 1 450 €"),
             QStringLiteral("Coût total du crédit : 347 976 €"),
@@ -134,7 +98,7 @@ private slots:
             QStringLiteral("Mensualité maximale : 1 400 €"),
         };
         for (int i = 0; i < cartes.size(); ++i)
-            QCOMPARE(annonce(cartes[i]->value_label), apres[i]);
+            QCOMPARE(annonce(cartes[i]->value_label()), apres[i]);
     }
 
     void controls_have_french_names_without_pictographs_data()
@@ -164,7 +128,7 @@ private slots:
         QFETCH(QString, texte);
         QFETCH(QString, nom);
         MainWindow window;
-        QPushButton *b = bouton(window, texte);
+        QPushButton *b = find_button(window, texte);
         QVERIFY(b);
         QCOMPARE(annonce(b), nom);
         QCOMPARE(b->text(), texte);  // the visible text stays as it was
@@ -173,23 +137,26 @@ private slots:
     void slider_combo_tables_and_tabs_are_named()
     {
         MainWindow window;
-        Acces::fenetre = &window;
-        QCOMPARE(annonce(Acces::slider()), QStringLiteral("Durée du prêt"));
-        QCOMPARE(annonce(Acces::slider(), QAccessible::Description),
+        QCOMPARE(annonce(Acces::duree_slider(window)), QStringLiteral("Durée du prêt"));
+        QCOMPARE(annonce(Acces::duree_slider(window), QAccessible::Description),
                  QStringLiteral("En années, de 5 à 30"));
-        QAccessibleInterface *glissiere = QAccessible::queryAccessibleInterface(Acces::slider());
+        QAccessibleInterface *glissiere
+            = QAccessible::queryAccessibleInterface(Acces::duree_slider(window));
         QVERIFY(glissiere->valueInterface());
         QCOMPARE(glissiere->valueInterface()->currentValue().toInt(), 20);
         // A combo box announces its current item; its caption is its label relation.
-        QCOMPARE(Acces::combo()->accessibleName(), QStringLiteral("Durée souhaitée"));
-        QCOMPARE(annonce(Acces::combo(), QAccessible::Value), QStringLiteral("20 ans"));
+        QCOMPARE(Acces::cap_duree_combo(window)->accessibleName(),
+                 QStringLiteral("Durée souhaitée"));
+        QCOMPARE(annonce(Acces::cap_duree_combo(window), QAccessible::Value),
+                 QStringLiteral("20 ans"));
         const auto etiquettes
-            = QAccessible::queryAccessibleInterface(Acces::combo())->relations(QAccessible::Label);
+            = QAccessible::queryAccessibleInterface(Acces::cap_duree_combo(window))
+                  ->relations(QAccessible::Label);
         QVERIFY(std::any_of(etiquettes.begin(), etiquettes.end(), [](const auto &relation) {
             return relation.first->text(QAccessible::Name) == QStringLiteral("Durée souhaitée:");
         }));
-        QCOMPARE(annonce(Acces::comparaison()), QStringLiteral("Scénarios à comparer"));
-        QCOMPARE(annonce(Acces::amortissement()), QStringLiteral("Tableau d'amortissement"));
+        QCOMPARE(annonce(Acces::comparison_table(window)), QStringLiteral("Scénarios à comparer"));
+        QCOMPARE(annonce(Acces::amort_table(window)), QStringLiteral("Tableau d'amortissement"));
 
         QTabBar *onglets = window.findChild<QTabWidget *>()->tabBar();
         QAccessibleInterface *barre = QAccessible::queryAccessibleInterface(onglets);
@@ -208,7 +175,6 @@ private slots:
     void each_tab_by_keyboard_alone()
     {
         MainWindow window;
-        Acces::fenetre = &window;
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -225,57 +191,61 @@ private slots:
         };
 
         // Simulation: the four inputs, then the button; Return runs it.
-        auto *calculer = bouton(window, QStringLiteral("🔢 CALCULER"));
-        QCOMPARE(parcours(Acces::montant()->input, 4),
-                 QList<QWidget *>({Acces::montant()->input, Acces::taux()->input, Acces::slider(),
-                                   Acces::revenus()->input, calculer}));
-        QTest::keyClick(Acces::slider(), Qt::Key_Right);  // the slider moves by keys too
-        QCOMPARE(Acces::slider()->value(), 21);
-        QTest::keyClick(Acces::slider(), Qt::Key_Left);
+        auto *calculer = find_button(window, QStringLiteral("🔢 CALCULER"));
+        QCOMPARE(parcours(Acces::montant_input(window)->input(), 4),
+                 QList<QWidget *>({Acces::montant_input(window)->input(),
+                                   Acces::taux_input(window)->input(), Acces::duree_slider(window),
+                                   Acces::revenus_input(window)->input(), calculer}));
+        // The slider moves by keys too.
+        QTest::keyClick(Acces::duree_slider(window), Qt::Key_Right);
+        QCOMPARE(Acces::duree_slider(window)->value(), 21);
+        QTest::keyClick(Acces::duree_slider(window), Qt::Key_Left);
         QTest::keyClick(calculer, Qt::Key_Return);
-        QCOMPARE(Acces::mensualite()->value_label->text(), QStringLiteral("1 450 €"));
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("1 450 €"));
 
         // Ctrl+Tab reaches the capacity tab; Space runs its button.
         QTest::keyClick(onglets, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(onglets->currentIndex(), 1);
-        auto *capacite = bouton(window, QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
-        auto *site = bouton(window,
-                            QStringLiteral("🌐 Simulation plus détaillée sur ")
-                                + QString::fromUtf8(WEBSITE_LABEL));
-        QCOMPARE(parcours(Acces::cap_revenus()->input, 5),
-                 QList<QWidget *>({Acces::cap_revenus()->input, Acces::cap_charges()->input,
-                                   Acces::cap_taux()->input, Acces::combo(), capacite, site}));
-        QTest::keyClick(Acces::combo(), Qt::Key_Down);
-        QCOMPARE(Acces::combo()->currentText(), QStringLiteral("25 ans"));
-        QTest::keyClick(Acces::combo(), Qt::Key_Up);
+        auto *capacite = find_button(window, QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
+        auto *site = find_button(window,
+                                 QStringLiteral("🌐 Simulation plus détaillée sur ")
+                                     + QString::fromUtf8(WEBSITE_LABEL));
+        QCOMPARE(parcours(Acces::cap_revenus_input(window)->input(), 5),
+                 QList<QWidget *>({Acces::cap_revenus_input(window)->input(),
+                                   Acces::cap_charges_input(window)->input(),
+                                   Acces::cap_taux_input(window)->input(),
+                                   Acces::cap_duree_combo(window), capacite, site}));
+        QTest::keyClick(Acces::cap_duree_combo(window), Qt::Key_Down);
+        QCOMPARE(Acces::cap_duree_combo(window)->currentText(), QStringLiteral("25 ans"));
+        QTest::keyClick(Acces::cap_duree_combo(window), Qt::Key_Up);
         capacite->setFocus(Qt::TabFocusReason);
         QTest::keyClick(capacite, Qt::Key_Space);
-        QCOMPARE(Acces::capacite()->value_label->text(), QStringLiteral("241 396 €"));
+        QCOMPARE(Acces::capacite_card(window)->value_label()->text(), QStringLiteral("241 396 €"));
 
         // Comparison: the arrow keys move between cells, Tab leaves the table for
         // its button; Enter runs it.
         onglets->setCurrentIndex(2);
-        auto *scenarios = bouton(window, QStringLiteral("🔢 Calculer les scénarios"));
-        Acces::comparaison()->setFocus(Qt::TabFocusReason);
-        Acces::comparaison()->setCurrentCell(0, 0);
-        QTest::keyClick(Acces::comparaison(), Qt::Key_Right);
-        QTest::keyClick(Acces::comparaison(), Qt::Key_Down);
-        QCOMPARE(Acces::comparaison()->currentRow(), 1);
-        QCOMPARE(Acces::comparaison()->currentColumn(), 1);
-        QCOMPARE(parcours(Acces::comparaison(), 1),
-                 QList<QWidget *>({Acces::comparaison(), scenarios}));
+        auto *scenarios = find_button(window, QStringLiteral("🔢 Calculer les scénarios"));
+        Acces::comparison_table(window)->setFocus(Qt::TabFocusReason);
+        Acces::comparison_table(window)->setCurrentCell(0, 0);
+        QTest::keyClick(Acces::comparison_table(window), Qt::Key_Right);
+        QTest::keyClick(Acces::comparison_table(window), Qt::Key_Down);
+        QCOMPARE(Acces::comparison_table(window)->currentRow(), 1);
+        QCOMPARE(Acces::comparison_table(window)->currentColumn(), 1);
+        QCOMPARE(parcours(Acces::comparison_table(window), 1),
+                 QList<QWidget *>({Acces::comparison_table(window), scenarios}));
         QTest::keyClick(scenarios, Qt::Key_Enter);
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("✅ Comparaison calculée"));
 
         // Amortization: Tab leaves the filled table for both exports;
         // Return opens the PDF notice.
         onglets->setCurrentIndex(3);
-        auto *pdf = bouton(window, QStringLiteral("📄 Exporter en PDF"));
-        auto *excel = bouton(window, QStringLiteral("📊 Exporter en Excel"));
-        QCOMPARE(Acces::amortissement()->rowCount(), 240);
-        Acces::amortissement()->setCurrentCell(0, 0);
-        QCOMPARE(parcours(Acces::amortissement(), 2),
-                 QList<QWidget *>({Acces::amortissement(), pdf, excel}));
+        auto *pdf = find_button(window, QStringLiteral("📄 Exporter en PDF"));
+        auto *excel = find_button(window, QStringLiteral("📊 Exporter en Excel"));
+        QCOMPARE(Acces::amort_table(window)->rowCount(), 240);
+        Acces::amort_table(window)->setCurrentCell(0, 0);
+        QCOMPARE(parcours(Acces::amort_table(window), 2),
+                 QList<QWidget *>({Acces::amort_table(window), pdf, excel}));
         ModalAnswerer reponses;
         QTest::keyClick(pdf, Qt::Key_Return);
         QCOMPARE(reponses.messages().size(), 1);

@@ -5,10 +5,12 @@
 
 #include "export_csv.h"
 #include "input_field.h"
+#include "main_window_access.h"
 #include "modal_answerer.h"
 #include "orvanne_config.h"
 #include "qtexte.h"
 #include "textes.h"
+#include "window_test_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,54 +24,28 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
-class MainWindowTestAccess
-{
-public:
-    static QTableWidget *table(MainWindow &w) { return w.amort_table; }
-    static const std::optional<SimulationResult> &resultat(MainWindow &w)
-    {
-        return w.current_result;
-    }
-    static void simuler(MainWindow &w, const QString &montant, const QString &taux, int annees)
-    {
-        w.montant_input->input->setText(montant);
-        w.taux_input->input->setText(taux);
-        w.duree_slider->setValue(annees);
-        w.calculer_simulation();
-    }
-};
-using Acces = MainWindowTestAccess;
-
 namespace {
 
 const QByteArray ENTETE = "Mois;Mensualité;Capital;Intérêts;Capital Restant";
 
-QPushButton *bouton(MainWindow &window, const QString &texte)
+// Sets the amount, the rate and the duration of the simulation tab, then runs it.
+void simuler(MainWindow &window, const QString &montant, const QString &taux, int annees)
 {
-    for (QPushButton *b : Acces::table(window)->parentWidget()->findChildren<QPushButton *>()) {
-        if (b->text() == texte)
-            return b;
-    }
-    return nullptr;
+    Acces::montant_input(window)->input()->setText(montant);
+    Acces::taux_input(window)->input()->setText(taux);
+    Acces::duree_slider(window)->setValue(annees);
+    Acces::calculer_simulation(window);
 }
 
 // Clicks "📊 Exporter en Excel" while the answerer stands by; false without the button.
 bool exporter(MainWindow &window)
 {
-    QPushButton *excel = bouton(window, QStringLiteral("📊 Exporter en Excel"));
+    QPushButton *excel
+        = find_button(*page_amortissement(window), QStringLiteral("📊 Exporter en Excel"));
     if (!excel)
         return false;
     excel->click();
     return true;
-}
-
-QByteArray lire(const QString &chemin)
-{
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return fichier.readAll();
 }
 
 void ecrire(const QString &chemin, const QByteArray &contenu)
@@ -105,7 +81,7 @@ private slots:
     void page_before_any_simulation()
     {
         MainWindow window;
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::amort_table(window);
         QWidget *page = table->parentWidget();
         auto *info = page->findChild<QLabel *>();
         QVERIFY(info);
@@ -158,10 +134,11 @@ private slots:
         QFETCH(bool, apres_simulation);
         MainWindow window;
         if (apres_simulation)
-            Acces::simuler(window, "250000", "3.5", 20);
+            simuler(window, "250000", "3.5", 20);
         const QString statut = window.statusBar()->currentMessage();
         ModalAnswerer reponses;
-        QPushButton *pdf = bouton(window, QStringLiteral("📄 Exporter en PDF"));
+        QPushButton *pdf
+            = find_button(*page_amortissement(window), QStringLiteral("📄 Exporter en PDF"));
         QVERIFY(pdf);
         pdf->click();
 
@@ -180,7 +157,7 @@ private slots:
         QTemporaryDir dossier;
         QVERIFY(dossier.isValid());
         MainWindow window;
-        Acces::simuler(window, "250000", "3.5", 20);
+        simuler(window, "250000", "3.5", 20);
         ModalAnswerer reponses;  // no path: the dialog is cancelled
         QVERIFY(exporter(window));
 
@@ -195,7 +172,7 @@ private slots:
         QVERIFY(dossier.isValid());
         const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
         MainWindow window;
-        Acces::simuler(window, "250000", "3.5", 20);
+        simuler(window, "250000", "3.5", 20);
         const QString statut = window.statusBar()->currentMessage();
         ModalAnswerer reponses(chemin);
         QVERIFY(exporter(window));
@@ -212,7 +189,7 @@ private slots:
         QCOMPARE(reponses.boites[0].texte, QStringLiteral("Fichier exporté: ") + chemin);
         QCOMPARE(window.statusBar()->currentMessage(), statut);
 
-        const QByteArray contenu = lire(chemin);
+        const QByteArray contenu = read_file(chemin);
 #ifdef Q_OS_WIN
         const QByteArray fin_de_ligne = "\r\n";
 #else
@@ -226,7 +203,7 @@ private slots:
         QCOMPARE(contenu.count(fin_de_ligne), 241);
         QVERIFY(!contenu.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(contenu.indexOf(fin_de_ligne), 51);  // 48 characters, 51 bytes
-        QCOMPARE(contenu, attendu(*Acces::resultat(window)));
+        QCOMPARE(contenu, attendu(*Acces::current_result(window)));
     }
 
     // Rates that show the fixed forms of the file: whole amounts keep ".0", the
@@ -268,13 +245,13 @@ private slots:
         QVERIFY(dossier.isValid());
         const QString chemin = dossier.filePath(QStringLiteral("export.csv"));
         MainWindow window;
-        Acces::simuler(window, montant, taux, 20);
+        simuler(window, montant, taux, 20);
         ModalAnswerer reponses(chemin);
         QVERIFY(exporter(window));
         QCOMPARE(reponses.messages().size(), 1);
         QCOMPARE(reponses.boites[0].titre, QStringLiteral("Succès"));
 
-        const QList<QByteArray> lignes = lire(chemin).trimmed().split('\n');
+        const QList<QByteArray> lignes = read_file(chemin).trimmed().split('\n');
         QCOMPARE(lignes.size(), 241);
         QCOMPARE(lignes[1].trimmed(), premiere);
         QCOMPARE(lignes[240].trimmed(), derniere);
@@ -289,8 +266,8 @@ private slots:
         const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
         ecrire(chemin, QByteArray(50000, 'x'));
         MainWindow window;
-        Acces::simuler(window, "250000", "3.5", 20);
-        const QByteArray export_attendu = attendu(*Acces::resultat(window));
+        simuler(window, "250000", "3.5", 20);
+        const QByteArray export_attendu = attendu(*Acces::current_result(window));
 
         for (int fois = 1; fois <= 2; ++fois) {
             ModalAnswerer reponses(chemin);
@@ -298,7 +275,7 @@ private slots:
             QCOMPARE(reponses.questions(), 1);
             QCOMPARE(reponses.messages().size(), 1);
             QCOMPARE(reponses.messages()[0].titre, QStringLiteral("Succès"));
-            QCOMPARE(lire(chemin), export_attendu);
+            QCOMPARE(read_file(chemin), export_attendu);
             QCOMPARE(entrees(dossier.path()), QStringList({"amortissement.csv"}));
         }
     }
@@ -309,15 +286,15 @@ private slots:
         QVERIFY(dossier.isValid());
         const QString chemin = dossier.filePath(QStringLiteral("export.csv"));
         MainWindow window;
-        Acces::simuler(window, "250000", "3.5", 20);
-        QTableWidget *table = Acces::table(window);
+        simuler(window, "250000", "3.5", 20);
+        QTableWidget *table = Acces::amort_table(window);
         QVERIFY(table->item(0, 1)->flags().testFlag(Qt::ItemIsEditable));
         table->item(0, 1)->setText(QStringLiteral("9 999.99 €"));
         table->item(239, 4)->setText(QStringLiteral("123"));
 
         ModalAnswerer reponses(chemin);
         QVERIFY(exporter(window));
-        const QList<QByteArray> lignes = lire(chemin).trimmed().split('\n');
+        const QList<QByteArray> lignes = read_file(chemin).trimmed().split('\n');
         QCOMPARE(lignes[1].trimmed(), QByteArray("1;1449.9;720.73;729.17;249279.27"));
         QCOMPARE(lignes[240].trimmed(), QByteArray("240;1449.9;1445.68;4.22;0.0"));
         QCOMPARE(table->item(0, 1)->text(), QStringLiteral("9 999.99 €"));
@@ -343,7 +320,7 @@ private slots:
         QVERIFY(dossier.isValid());
         ecrire(dossier.filePath(QStringLiteral("fichier")), "contenu\n");
         MainWindow window;
-        Acces::simuler(window, "250000", "3.5", 20);
+        simuler(window, "250000", "3.5", 20);
         ModalAnswerer reponses(dossier.filePath(relatif));
         QVERIFY(exporter(window));
 
@@ -358,7 +335,7 @@ private slots:
         QVERIFY2(texte.endsWith(QStringLiteral("/%1: %2").arg(relatif, description)),
                  qPrintable(texte));
         QCOMPARE(entrees(dossier.path()), QStringList({"fichier"}));
-        QCOMPARE(lire(dossier.filePath(QStringLiteral("fichier"))), QByteArray("contenu\n"));
+        QCOMPARE(read_file(dossier.filePath(QStringLiteral("fichier"))), QByteArray("contenu\n"));
     }
 
     // Each simulation replaces every row: a shorter one drops the rows beyond it,
@@ -366,11 +343,11 @@ private slots:
     void table_follows_each_simulation()
     {
         MainWindow window;
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::amort_table(window);
         for (int annees : {20, 10, 30}) {
-            Acces::simuler(window, "250000", "3.5", annees);
+            simuler(window, "250000", "3.5", annees);
             const std::vector<AmortizationRow> &tableau
-                = Acces::resultat(window)->tableau_amortissement;
+                = Acces::current_result(window)->tableau_amortissement;
             QCOMPARE(table->rowCount(), annees * 12);
             for (int r = 0; r < table->rowCount(); ++r) {
                 const AmortizationRow &ligne = tableau[static_cast<std::size_t>(r)];
@@ -391,12 +368,13 @@ private slots:
     void zero_balances_look_alike_in_the_table()
     {
         MainWindow window;
-        Acces::simuler(window, "250000", "3.2", 20);
-        QVERIFY(
-            Acces::resultat(window)->tableau_amortissement.back().capital_restant.est_zero_entier);
-        QCOMPARE(Acces::table(window)->item(239, 4)->text(), QStringLiteral("0.00 €"));
-        QCOMPARE(Acces::table(window)->item(0, 0)->text(), QStringLiteral("1"));
-        QCOMPARE(Acces::table(window)->item(0, 1)->text(), QStringLiteral("1 411.66 €"));
+        simuler(window, "250000", "3.2", 20);
+        QVERIFY(Acces::current_result(window)
+                    ->tableau_amortissement.back()
+                    .capital_restant.est_zero_entier);
+        QCOMPARE(Acces::amort_table(window)->item(239, 4)->text(), QStringLiteral("0.00 €"));
+        QCOMPARE(Acces::amort_table(window)->item(0, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(Acces::amort_table(window)->item(0, 1)->text(), QStringLiteral("1 411.66 €"));
     }
 };
 

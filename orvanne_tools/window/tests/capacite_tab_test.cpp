@@ -2,10 +2,12 @@
 #include "main_window.h"
 
 #include "input_field.h"
+#include "main_window_access.h"
 #include "modal_answerer.h"
 #include "orvanne_config.h"
 #include "result_card.h"
 #include "url_catcher.h"
+#include "window_test_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,39 +26,11 @@
 #include <QTimer>
 #include <QUrl>
 
-class MainWindowTestAccess
-{
-public:
-    static InputField *revenus(MainWindow &w) { return w.cap_revenus_input; }
-    static InputField *charges(MainWindow &w) { return w.cap_charges_input; }
-    static InputField *taux(MainWindow &w) { return w.cap_taux_input; }
-    static QComboBox *duree(MainWindow &w) { return w.cap_duree_combo; }
-    static ResultCard *capacite(MainWindow &w) { return w.capacite_card; }
-    static ResultCard *mensualite_max(MainWindow &w) { return w.mensualite_max_card; }
-    static std::optional<SimulationResult> &resultat(MainWindow &w) { return w.current_result; }
-};
-
-using Acces = MainWindowTestAccess;
-
 namespace {
-
-QWidget *page_capacite(MainWindow &window)
-{
-    return window.findChild<QTabWidget *>()->widget(1);
-}
-
-QPushButton *bouton(QWidget *page, const QString &texte)
-{
-    for (QPushButton *b : page->findChildren<QPushButton *>()) {
-        if (b->text() == texte)
-            return b;
-    }
-    return nullptr;
-}
 
 void calculer(MainWindow &window)
 {
-    QPushButton *b = bouton(page_capacite(window), QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
+    QPushButton *b = find_button(*page_capacite(window), QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
     QVERIFY(b);
     b->click();
 }
@@ -70,44 +44,29 @@ struct Affichage
 
 Affichage affichage(MainWindow &window)
 {
-    return {Acces::capacite(window)->value_label->text(),
-            Acces::mensualite_max(window)->value_label->text(),
+    return {Acces::capacite_card(window)->value_label()->text(),
+            Acces::mensualite_max_card(window)->value_label()->text(),
             window.statusBar()->currentMessage()};
 }
 
 void saisir(MainWindow &window, const QString &revenus, const QString &charges, const QString &taux,
             const QString &duree)
 {
-    Acces::revenus(window)->input->setText(revenus);
-    Acces::charges(window)->input->setText(charges);
-    Acces::taux(window)->input->setText(taux);
-    Acces::duree(window)->setCurrentText(duree);
-    QCOMPARE(Acces::duree(window)->currentText(), duree);
+    Acces::cap_revenus_input(window)->input()->setText(revenus);
+    Acces::cap_charges_input(window)->input()->setText(charges);
+    Acces::cap_taux_input(window)->input()->setText(taux);
+    Acces::cap_duree_combo(window)->setCurrentText(duree);
+    QCOMPARE(Acces::cap_duree_combo(window)->currentText(), duree);
 }
 
 // Every text of the window outside the capacity tab's results: labels, line edits
 // and table cells, in the order of the widget tree.
-QStringList autres_textes(MainWindow &window)
+QStringList textes_hors_resultats(MainWindow &window)
 {
-    const QList<QLabel *> exclus
-        = {Acces::capacite(window)->value_label, Acces::mensualite_max(window)->value_label};
-    QStringList textes;
-    for (QLabel *label : window.findChildren<QLabel *>()) {
-        if (!exclus.contains(label))
-            textes << label->text();
-    }
-    for (QLineEdit *edit : window.findChildren<QLineEdit *>())
-        textes << edit->text();
-    for (QTableWidget *table : window.findChildren<QTableWidget *>()) {
-        textes << QString::number(table->rowCount());
-        for (int r = 0; r < table->rowCount(); ++r) {
-            for (int c = 0; c < table->columnCount(); ++c) {
-                const QTableWidgetItem *item = table->item(r, c);
-                textes << (item ? item->text() : QStringLiteral("<none>"));
-            }
-        }
-    }
-    return textes;
+    return label_texts(window,
+                       {Acces::capacite_card(window)->value_label(),
+                        Acces::mensualite_max_card(window)->value_label()})
+        + line_edit_texts(window) + table_texts(window);
 }
 
 }  // namespace
@@ -134,12 +93,12 @@ private slots:
         QCOMPARE(layout->stretch(1), 1);
         QCOMPARE(saisie->layout()->spacing(), 15);
 
-        QCOMPARE(Acces::revenus(window)->input->text(), QStringLiteral("4000"));
-        QCOMPARE(Acces::charges(window)->input->text(), QString());
-        QCOMPARE(Acces::taux(window)->input->text(), QStringLiteral("3.5"));
-        QCOMPARE(Acces::revenus(window)->parentWidget(), saisie);
+        QCOMPARE(Acces::cap_revenus_input(window)->input()->text(), QStringLiteral("4000"));
+        QCOMPARE(Acces::cap_charges_input(window)->input()->text(), QString());
+        QCOMPARE(Acces::cap_taux_input(window)->input()->text(), QStringLiteral("3.5"));
+        QCOMPARE(Acces::cap_revenus_input(window)->parentWidget(), saisie);
 
-        QComboBox *duree = Acces::duree(window);
+        QComboBox *duree = Acces::cap_duree_combo(window);
         QStringList items;
         for (int i = 0; i < duree->count(); ++i)
             items << duree->itemText(i);
@@ -155,19 +114,19 @@ private slots:
         QCOMPARE(legende->text(), QStringLiteral("Durée souhaitée:"));
         QCOMPARE(legende->styleSheet(), QStringLiteral("color: #64748B; font-weight: bold;"));
 
-        QPushButton *calcul = bouton(page, QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
+        QPushButton *calcul = find_button(*page, QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
         QVERIFY(calcul);
         QCOMPARE(calcul->minimumHeight(), 50);
         QCOMPARE(calcul->styleSheet(), QString());
         QCOMPARE(calcul->objectName(), QString());
 
-        ResultCard *capacite = Acces::capacite(window);
-        ResultCard *mensualite = Acces::mensualite_max(window);
+        ResultCard *capacite = Acces::capacite_card(window);
+        ResultCard *mensualite = Acces::mensualite_max_card(window);
         QCOMPARE(capacite->parentWidget(), resultats);
-        QCOMPARE(capacite->value_label->text(), QStringLiteral("0 €"));
-        QCOMPARE(mensualite->value_label->text(), QStringLiteral("0 €"));
-        QVERIFY(capacite->value_label->styleSheet().contains(QStringLiteral("#22C55E")));
-        QVERIFY(mensualite->value_label->styleSheet().contains(QStringLiteral("#4F46E5")));
+        QCOMPARE(capacite->value_label()->text(), QStringLiteral("0 €"));
+        QCOMPARE(mensualite->value_label()->text(), QStringLiteral("0 €"));
+        QVERIFY(capacite->value_label()->styleSheet().contains(QStringLiteral("#22C55E")));
+        QVERIFY(mensualite->value_label()->styleSheet().contains(QStringLiteral("#4F46E5")));
         QStringList textes_capacite;
         for (QLabel *label : capacite->findChildren<QLabel *>())
             textes_capacite << label->text();
@@ -283,7 +242,7 @@ private slots:
         calculer(window);
         const Affichage avant = affichage(window);
         QCOMPARE(avant.capacite, QStringLiteral("241 396 €"));
-        const QStringList autres = autres_textes(window);
+        const QStringList autres = textes_hors_resultats(window);
 
         saisir(window, revenus, QStringLiteral("500"), QStringLiteral("3.5"),
                QStringLiteral("10 ans"));
@@ -301,7 +260,7 @@ private slots:
         QCOMPARE(apres.statut, avant.statut);
         saisir(window, QStringLiteral("4000"), QString(), QStringLiteral("3.5"),
                QStringLiteral("20 ans"));
-        QCOMPARE(autres_textes(window), autres);
+        QCOMPARE(textes_hors_resultats(window), autres);
     }
 
     void echec_du_calcul_data()
@@ -382,23 +341,23 @@ private slots:
         MainWindow window;
         const std::optional<SimulationResult> simulation = simuler_credit(120000, 2.5, 180, 3000);
         QVERIFY(simulation);
-        Acces::resultat(window) = simulation;
-        const QStringList autres = autres_textes(window);
+        Acces::current_result(window) = simulation;
+        const QStringList autres = textes_hors_resultats(window);
 
         ModalAnswerer boites;
         calculer(window);
         QVERIFY(boites.boites.isEmpty());
         QCOMPARE(affichage(window).capacite, QStringLiteral("241 396 €"));
 
-        const std::optional<SimulationResult> &apres = Acces::resultat(window);
+        const std::optional<SimulationResult> &apres = Acces::current_result(window);
         QVERIFY(apres);
         QVERIFY(*apres == *simulation);
-        QCOMPARE(autres_textes(window), autres);
+        QCOMPARE(textes_hors_resultats(window), autres);
 
         // Nor does it create one.
         MainWindow autre;
         calculer(autre);
-        QVERIFY(!Acces::resultat(autre));
+        QVERIFY(!Acces::current_result(autre));
     }
 
     void lien_vers_le_simulateur()

@@ -2,8 +2,10 @@
 #include "main_window.h"
 
 #include "colors.h"
+#include "main_window_access.h"
+#include "modal_answerer.h"
+#include "window_test_helpers.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -11,27 +13,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
-
-class MainWindowTestAccess
-{
-public:
-    static QTableWidget *table(MainWindow &w) { return w.comparison_table; }
-    static std::optional<SimulationResult> &resultat(MainWindow &w) { return w.current_result; }
-};
-
-using Acces = MainWindowTestAccess;
 
 namespace {
 
 const QString tiret = QString(QChar(0x2014));  // the em dash of a payment not yet computed
 const QString statut_attendu = QStringLiteral("✅ Comparaison calculée");
-
-QWidget *page_comparaison(MainWindow &window)
-{
-    return window.findChild<QTabWidget *>()->widget(2);
-}
 
 QPushButton *bouton_calculer(MainWindow &window)
 {
@@ -45,25 +32,9 @@ void calculer(MainWindow &window)
     bouton->click();
 }
 
-QString texte(QTableWidget *table, int ligne, int colonne)
-{
-    const QTableWidgetItem *item = table->item(ligne, colonne);
-    return item ? item->text() : QStringLiteral("<none>");
-}
-
-QStringList cellules(QTableWidget *table)
-{
-    QStringList textes;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        for (int c = 0; c < table->columnCount(); ++c)
-            textes << texte(table, r, c);
-    }
-    return textes;
-}
-
 QStringList mensualites(QTableWidget *table)
 {
-    return {texte(table, 0, 4), texte(table, 1, 4), texte(table, 2, 4)};
+    return {cell_text(table, 0, 4), cell_text(table, 1, 4), cell_text(table, 2, 4)};
 }
 
 void saisir(QTableWidget *table, int ligne, const QString &montant, const QString &taux,
@@ -76,46 +47,12 @@ void saisir(QTableWidget *table, int ligne, const QString &montant, const QStrin
 
 // Every text of the window outside the comparison table: labels and the cells of
 // the other tables, in the order of the widget tree.
-QStringList autres_textes(MainWindow &window)
+QStringList textes_hors_comparaison(MainWindow &window)
 {
-    QStringList textes;
-    for (QLabel *label : window.findChildren<QLabel *>())
-        textes << label->text();
-    for (QTableWidget *table : window.findChildren<QTableWidget *>()) {
-        if (table != Acces::table(window))
-            textes << QString::number(table->rowCount()) << cellules(table);
-    }
-    return textes;
+    return label_texts(window) + table_texts(window, {Acces::comparison_table(window)});
 }
 
 }  // namespace
-
-// Records any modal box that would appear; the tab must never show one.
-class BoitesModales : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList vues;
-
-    BoitesModales()
-    {
-        connect(&minuterie, &QTimer::timeout, this, &BoitesModales::repondre);
-        minuterie.start(5);
-    }
-
-private slots:
-    void repondre()
-    {
-        if (QWidget *boite = QApplication::activeModalWidget()) {
-            vues << boite->windowTitle();
-            boite->close();
-        }
-    }
-
-private:
-    QTimer minuterie;
-};
 
 class ComparaisonTabTest : public QObject
 {
@@ -137,7 +74,7 @@ private slots:
         QCOMPARE(info->styleSheet(),
                  QStringLiteral("color: %1; padding: 10px;")
                      .arg(QString::fromUtf8(COLORS["text_secondary"])));
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::comparison_table(window);
         QCOMPARE(layout->itemAt(1)->widget(), table);
         auto *bouton = qobject_cast<QPushButton *>(layout->itemAt(2)->widget());
         QVERIFY(bouton);
@@ -178,20 +115,20 @@ private slots:
             QStringLiteral("25 ans"),
             tiret,
         };
-        QCOMPARE(cellules(table), attendu);
+        QCOMPARE(cell_texts(table), attendu);
     }
 
     void contenu_initial_calcule()
     {
         MainWindow window;
         QVERIFY(window.statusBar()->currentMessage() != statut_attendu);
-        BoitesModales boites;
+        ModalAnswerer boites;  // the tab must never show a modal widget
         calculer(window);
-        QCOMPARE(mensualites(Acces::table(window)),
+        QCOMPARE(mensualites(Acces::comparison_table(window)),
                  QStringList({QStringLiteral("1 450 €"), QStringLiteral("1 412 €"),
                               QStringLiteral("1 252 €")}));
         QCOMPARE(window.statusBar()->currentMessage(), statut_attendu);
-        QVERIFY(boites.vues.isEmpty());
+        QVERIFY(boites.titres.isEmpty());
     }
 
     void une_ligne_data()
@@ -266,45 +203,45 @@ private slots:
         QFETCH(QString, attendu);
 
         MainWindow window;
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::comparison_table(window);
         saisir(table, 0, montant, taux, duree);
-        BoitesModales boites;
+        ModalAnswerer boites;  // the tab must never show a modal widget
         calculer(window);
 
-        QCOMPARE(texte(table, 0, 4), attendu);
-        QCOMPARE(texte(table, 0, 0), QStringLiteral("Scénario A"));
-        QCOMPARE(texte(table, 0, 1), montant);
-        QCOMPARE(texte(table, 0, 2), taux);
-        QCOMPARE(texte(table, 0, 3), duree);
-        QCOMPARE(texte(table, 1, 4), QStringLiteral("1 412 €"));
-        QCOMPARE(texte(table, 2, 4), QStringLiteral("1 252 €"));
+        QCOMPARE(cell_text(table, 0, 4), attendu);
+        QCOMPARE(cell_text(table, 0, 0), QStringLiteral("Scénario A"));
+        QCOMPARE(cell_text(table, 0, 1), montant);
+        QCOMPARE(cell_text(table, 0, 2), taux);
+        QCOMPARE(cell_text(table, 0, 3), duree);
+        QCOMPARE(cell_text(table, 1, 4), QStringLiteral("1 412 €"));
+        QCOMPARE(cell_text(table, 2, 4), QStringLiteral("1 252 €"));
         QCOMPARE(window.statusBar()->currentMessage(), statut_attendu);
-        QVERIFY(boites.vues.isEmpty());
+        QVERIFY(boites.titres.isEmpty());
     }
 
     void aucune_ligne_lisible()
     {
         MainWindow window;
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::comparison_table(window);
         saisir(table, 0, QStringLiteral("abc"), QStringLiteral("3.5%"), QStringLiteral("20 ans"));
         saisir(table, 1, QStringLiteral("250 000 €"), QStringLiteral("x"),
                QStringLiteral("20 ans"));
         saisir(table, 2, QStringLiteral("250 000 €"), QStringLiteral("3.5%"),
                QStringLiteral("0 ans"));
-        const QStringList avant = cellules(table);
+        const QStringList avant = cell_texts(table);
         window.statusBar()->showMessage(QStringLiteral("avant"));
 
-        BoitesModales boites;
+        ModalAnswerer boites;  // the tab must never show a modal widget
         calculer(window);
-        QCOMPARE(cellules(table), avant);
+        QCOMPARE(cell_texts(table), avant);
         QCOMPARE(window.statusBar()->currentMessage(), statut_attendu);
-        QVERIFY(boites.vues.isEmpty());
+        QVERIFY(boites.titres.isEmpty());
     }
 
     void un_echec_garde_le_paiement_precedent()
     {
         MainWindow window;
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::comparison_table(window);
         calculer(window);
 
         // Edits alone change no payment.
@@ -327,17 +264,17 @@ private slots:
     void deux_clics_memes_textes()
     {
         MainWindow window;
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::comparison_table(window);
         saisir(table, 1, QStringLiteral("180 000 €"), QStringLiteral("4,1 %"),
                QStringLiteral("15 ans"));
         saisir(table, 2, QStringLiteral("250 000 €"), QStringLiteral("3.5%"),
                QStringLiteral("ans"));
         calculer(window);
-        const QStringList premier = cellules(table);
+        const QStringList premier = cell_texts(table);
         QCOMPARE(mensualites(table),
                  QStringList({QStringLiteral("1 450 €"), QStringLiteral("1 340 €"), tiret}));
         calculer(window);
-        QCOMPARE(cellules(table), premier);
+        QCOMPARE(cell_texts(table), premier);
     }
 
     // A cell without an item fails its row, except in the name and payment columns,
@@ -345,18 +282,18 @@ private slots:
     void cellules_sans_item()
     {
         MainWindow window;
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::comparison_table(window);
         delete table->takeItem(0, 1);
         table->setItem(1, 3, nullptr);
         delete table->takeItem(2, 0);
         delete table->takeItem(2, 4);
-        QCOMPARE(texte(table, 0, 1), QStringLiteral("<none>"));
-        QCOMPARE(texte(table, 1, 3), QStringLiteral("<none>"));
+        QCOMPARE(cell_text(table, 0, 1), QStringLiteral("<none>"));
+        QCOMPARE(cell_text(table, 1, 3), QStringLiteral("<none>"));
 
         calculer(window);
         QCOMPARE(mensualites(table), QStringList({tiret, tiret, QStringLiteral("1 252 €")}));
-        QCOMPARE(texte(table, 0, 1), QStringLiteral("<none>"));
-        QCOMPARE(texte(table, 1, 3), QStringLiteral("<none>"));
+        QCOMPARE(cell_text(table, 0, 1), QStringLiteral("<none>"));
+        QCOMPARE(cell_text(table, 1, 3), QStringLiteral("<none>"));
         QCOMPARE(window.statusBar()->currentMessage(), statut_attendu);
 
         delete table->takeItem(0, 2);
@@ -373,20 +310,20 @@ private slots:
         MainWindow window;
         const std::optional<SimulationResult> simulation = simuler_credit(120000, 2.5, 180, 3000);
         QVERIFY(simulation);
-        Acces::resultat(window) = simulation;
-        const QStringList autres = autres_textes(window);
+        Acces::current_result(window) = simulation;
+        const QStringList autres = textes_hors_comparaison(window);
 
         calculer(window);
-        QCOMPARE(texte(Acces::table(window), 0, 4), QStringLiteral("1 450 €"));
+        QCOMPARE(cell_text(Acces::comparison_table(window), 0, 4), QStringLiteral("1 450 €"));
 
-        const std::optional<SimulationResult> &apres = Acces::resultat(window);
+        const std::optional<SimulationResult> &apres = Acces::current_result(window);
         QVERIFY(apres);
         QVERIFY(*apres == *simulation);
-        QCOMPARE(autres_textes(window), autres);
+        QCOMPARE(textes_hors_comparaison(window), autres);
 
         MainWindow autre;
         calculer(autre);
-        QVERIFY(!Acces::resultat(autre));
+        QVERIFY(!Acces::current_result(autre));
     }
 };
 

@@ -6,7 +6,9 @@
 
 #include "input_field.h"
 #include "main_window.h"
+#include "main_window_access.h"
 #include "modal_answerer.h"
+#include "window_test_helpers.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -20,13 +22,6 @@
 #include <QTest>
 #include <QTranslator>
 
-class MainWindowTestAccess
-{
-public:
-    static QLineEdit *montant(MainWindow &w) { return w.montant_input->input; }
-};
-using Acces = MainWindowTestAccess;
-
 namespace {
 
 // Messages that reached the handler installed before the application was created.
@@ -35,15 +30,6 @@ QStringList messages_notes;
 void noter(QtMsgType, const QMessageLogContext &, const QString &texte)
 {
     messages_notes << texte;
-}
-
-QPushButton *bouton(MainWindow &window, const QString &texte)
-{
-    for (QPushButton *b : window.findChildren<QPushButton *>()) {
-        if (b->text() == texte)
-            return b;
-    }
-    return nullptr;
 }
 
 // A line of Qt's catalogue: where Qt looks the text up, and what it reads in French.
@@ -182,7 +168,8 @@ private slots:
         QVERIFY(installer_catalogue_qt(traducteur));
         MainWindow window;
 
-        const std::unique_ptr<QMenu> menu(Acces::montant(window)->createStandardContextMenu());
+        const std::unique_ptr<QMenu> menu(
+            Acces::montant_input(window)->input()->createStandardContextMenu());
         QStringList entrees;
         for (QAction *action : menu->actions()) {
             if (!action->isSeparator())
@@ -212,10 +199,10 @@ private slots:
         existant.close();
 
         MainWindow window;
-        bouton(window, QStringLiteral("🔢 CALCULER"))->click();
+        find_button(window, QStringLiteral("🔢 CALCULER"))->click();
         TextesDesDialogues textes;
         ModalAnswerer reponses(chemin);
-        bouton(window, QStringLiteral("📊 Exporter en Excel"))->click();
+        find_button(window, QStringLiteral("📊 Exporter en Excel"))->click();
 
         QCOMPARE(reponses.questions(), 1);
         QCOMPARE(textes.dialogue,

@@ -5,6 +5,7 @@
 #include "app_main.h"
 
 #include "main_window.h"
+#include "main_window_access.h"
 #include "modal_answerer.h"
 
 #include <QApplication>
@@ -23,43 +24,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-class MainWindowTestAccess
-{
-public:
-    static void calculer(MainWindow &w)
-    {
-        w.calculer_simulation();
-        w.calculer_capacite();
-        w.calculer_comparaison();
-    }
-    static QString status(MainWindow &w) { return w.statusBar()->currentMessage(); }
-    static QStringList cartes(MainWindow &w)
-    {
-        QStringList textes;
-        for (ResultCard *carte : {w.mensualite_card, w.cout_total_card, w.cout_interets_card,
-                                  w.taux_endettement_card, w.capacite_card, w.mensualite_max_card})
-            textes << carte->value_label->text();
-        return textes;
-    }
-    static QStringList ligne(QTableWidget *table, int r)
-    {
-        QStringList textes;
-        for (int c = 0; c < table->columnCount(); ++c)
-            textes << table->item(r, c)->text();
-        return textes;
-    }
-    static QTableWidget *amortissement(MainWindow &w) { return w.amort_table; }
-    static QTableWidget *comparaison(MainWindow &w) { return w.comparison_table; }
-    // The export through its dialog; the boxes it showed.
-    static QList<BoiteVue> exporter(MainWindow &w, const QString &chemin)
-    {
-        ModalAnswerer reponses(chemin);
-        w.export_excel();
-        return reponses.messages();
-    }
-};
-using Acces = MainWindowTestAccess;
 
 namespace {
 
@@ -80,23 +44,50 @@ void expect_equal(const QString &actual, const QString &expected, const char *wh
                + expected.toStdString() + "\"");
 }
 
+QStringList textes_des_cartes(MainWindow &window)
+{
+    QStringList textes;
+    for (ResultCard *carte : Acces::cartes(window))
+        textes << carte->value_label()->text();
+    return textes;
+}
+
+QStringList ligne(QTableWidget *table, int r)
+{
+    QStringList textes;
+    for (int c = 0; c < table->columnCount(); ++c)
+        textes << table->item(r, c)->text();
+    return textes;
+}
+
+// The export through its dialog; the boxes it showed.
+QList<BoiteVue> exporter(MainWindow &window, const QString &chemin)
+{
+    ModalAnswerer reponses(chemin);
+    Acces::export_excel(window);
+    return reponses.messages();
+}
+
 void exercise(MainWindow &window)
 {
-    Acces::calculer(window);
+    Acces::calculer_simulation(window);
+    Acces::calculer_capacite(window);
+    Acces::calculer_comparaison(window);
 
-    expect_equal(Acces::cartes(window).join(u'|'),
+    expect_equal(textes_des_cartes(window).join(u'|'),
                  QStringLiteral("1 450 €|347 976 €|97 976 €|36.2 %|241 396 €|1 400 €"), "cards");
     // The comparison ran last, so its message is the one shown.
-    expect_equal(Acces::status(window), QStringLiteral("✅ Comparaison calculée"), "status bar");
+    expect_equal(window.statusBar()->currentMessage(), QStringLiteral("✅ Comparaison calculée"),
+                 "status bar");
 
-    QTableWidget *amortissement = Acces::amortissement(window);
+    QTableWidget *amortissement = Acces::amort_table(window);
     expect(amortissement->rowCount() == 240, "240 schedule rows");
-    expect_equal(Acces::ligne(amortissement, 0).join(u'|'),
+    expect_equal(ligne(amortissement, 0).join(u'|'),
                  QStringLiteral("1|1 449.90 €|720.73 €|729.17 €|249 279.27 €"), "first row");
-    expect_equal(Acces::ligne(amortissement, 239).join(u'|'),
+    expect_equal(ligne(amortissement, 239).join(u'|'),
                  QStringLiteral("240|1 449.90 €|1 445.68 €|4.22 €|0.00 €"), "last row");
 
-    QTableWidget *comparaison = Acces::comparaison(window);
+    QTableWidget *comparaison = Acces::comparison_table(window);
     QStringList mensualites;
     for (int r = 0; r < comparaison->rowCount(); ++r)
         mensualites << comparaison->item(r, 4)->text();
@@ -104,7 +95,7 @@ void exercise(MainWindow &window)
 
     QTemporaryDir dossier;
     const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
-    const QList<BoiteVue> boites = Acces::exporter(window, chemin);
+    const QList<BoiteVue> boites = exporter(window, chemin);
     expect(boites.size() == 1 && boites[0].titre == QStringLiteral("Succès")
                && boites[0].texte == QStringLiteral("Fichier exporté: ") + chemin,
            "export confirmed: "

@@ -11,6 +11,7 @@
 #include "export_csv.h"
 #include "file_writer.h"
 #include "modal_answerer.h"
+#include "window_test_helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,14 +143,6 @@ std::optional<struct stat> lstat_of(const QString &path)
     return info;
 }
 
-QByteArray read_file(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
 bool write_old_content(const QString &path)
 {
     QFile file(path);
@@ -275,14 +268,8 @@ private:
 // Clicks "🔢 CALCULER" with the default fields, then "📊 Exporter en Excel".
 bool simulate_and_export(MainWindow &window)
 {
-    QPushButton *calculate = nullptr;
-    QPushButton *excel = nullptr;
-    for (QPushButton *button : window.findChildren<QPushButton *>()) {
-        if (button->text() == QStringLiteral("🔢 CALCULER"))
-            calculate = button;
-        else if (button->text() == QStringLiteral("📊 Exporter en Excel"))
-            excel = button;
-    }
+    QPushButton *calculate = find_button(window, QStringLiteral("🔢 CALCULER"));
+    QPushButton *excel = find_button(window, QStringLiteral("📊 Exporter en Excel"));
     if (!calculate || !excel)
         return false;
     calculate->click();

@@ -4,10 +4,12 @@
 #include "main_window.h"
 
 #include "input_field.h"
+#include "main_window_access.h"
 #include "modal_answerer.h"
 #include "orvanne_config.h"
 #include "result_card.h"
 #include "url_catcher.h"
+#include "window_test_helpers.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -19,47 +21,46 @@
 #include <QTabWidget>
 #include <QTest>
 
-class MainWindowTestAccess
-{
-public:
-    // The fields of the two tabs by name, in the order a Tab key visits them.
-    static QWidget *champ(MainWindow &w, const QString &nom)
-    {
-        const QList<std::pair<QString, QWidget *>> champs = {
-            {QStringLiteral("montant"), w.montant_input->input},
-            {QStringLiteral("taux"), w.taux_input->input},
-            {QStringLiteral("durée"), w.duree_slider},
-            {QStringLiteral("revenus"), w.revenus_input->input},
-            {QStringLiteral("cap revenus"), w.cap_revenus_input->input},
-            {QStringLiteral("cap charges"), w.cap_charges_input->input},
-            {QStringLiteral("cap taux"), w.cap_taux_input->input},
-            {QStringLiteral("cap durée"), w.cap_duree_combo},
-        };
-        for (const auto &[n, widget] : champs) {
-            if (n == nom)
-                return widget;
-        }
-        return nullptr;
-    }
-    static QLineEdit *montant(MainWindow &w) { return w.montant_input->input; }
-    static QLineEdit *cap_revenus(MainWindow &w) { return w.cap_revenus_input->input; }
-    static QLabel *mensualite(MainWindow &w) { return w.mensualite_card->value_label; }
-    static QLabel *capacite(MainWindow &w) { return w.capacite_card->value_label; }
-};
-using Acces = MainWindowTestAccess;
-
 namespace {
 
 const QString SIMULATION = QStringLiteral("🔢 CALCULER");
 const QString CAPACITE = QStringLiteral("🔢 CALCULER MA CAPACITÉ");
 
-QPushButton *bouton(MainWindow &window, const QString &texte)
+// The fields of the two tabs by name, in the order a Tab key visits them.
+QWidget *champ_nomme(MainWindow &w, const QString &nom)
 {
-    for (QPushButton *b : window.findChildren<QPushButton *>()) {
-        if (b->text() == texte)
-            return b;
+    const QList<std::pair<QString, QWidget *>> champs = {
+        {QStringLiteral("montant"), Acces::montant_input(w)->input()},
+        {QStringLiteral("taux"), Acces::taux_input(w)->input()},
+        {QStringLiteral("durée"), Acces::duree_slider(w)},
+        {QStringLiteral("revenus"), Acces::revenus_input(w)->input()},
+        {QStringLiteral("cap revenus"), Acces::cap_revenus_input(w)->input()},
+        {QStringLiteral("cap charges"), Acces::cap_charges_input(w)->input()},
+        {QStringLiteral("cap taux"), Acces::cap_taux_input(w)->input()},
+        {QStringLiteral("cap durée"), Acces::cap_duree_combo(w)},
+    };
+    for (const auto &[n, widget] : champs) {
+        if (n == nom)
+            return widget;
     }
     return nullptr;
+}
+
+QLineEdit *ligne_montant(MainWindow &w)
+{
+    return Acces::montant_input(w)->input();
+}
+QLineEdit *ligne_cap_revenus(MainWindow &w)
+{
+    return Acces::cap_revenus_input(w)->input();
+}
+QLabel *valeur_mensualite(MainWindow &w)
+{
+    return Acces::mensualite_card(w)->value_label();
+}
+QLabel *valeur_capacite(MainWindow &w)
+{
+    return Acces::capacite_card(w)->value_label();
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ private slots:
     void amount_field_has_the_focus_on_opening()
     {
         QVERIFY(ouvrir());
-        QCOMPARE(QApplication::focusWidget(), Acces::montant(*window));
+        QCOMPARE(QApplication::focusWidget(), ligne_montant(*window));
         QCOMPARE(window->findChild<QTabWidget *>()->currentIndex(), 0);
     }
 
@@ -132,7 +133,7 @@ private slots:
         QFETCH(QString, statut);
         QFETCH(QString, carte);
         QVERIFY(ouvrir());
-        QWidget *widget = Acces::champ(*window, champ);
+        QWidget *widget = champ_nomme(*window, champ);
         QVERIFY(widget);
         viser(widget);
         QVERIFY(window->statusBar()->currentMessage() != statut);
@@ -142,8 +143,8 @@ private slots:
         QTest::keyClick(widget, Qt::Key(touche), clavier);
 
         QCOMPARE(window->statusBar()->currentMessage(), statut);
-        QCOMPARE(champ.startsWith(QStringLiteral("cap")) ? Acces::capacite(*window)->text()
-                                                         : Acces::mensualite(*window)->text(),
+        QCOMPARE(champ.startsWith(QStringLiteral("cap")) ? valeur_capacite(*window)->text()
+                                                         : valeur_mensualite(*window)->text(),
                  carte);
         QCOMPARE(QApplication::focusWidget(), widget);  // the user stays where they typed
     }
@@ -171,9 +172,10 @@ private slots:
         QFETCH(QString, calcul);
         QFETCH(QString, texte);
         QVERIFY(ouvrir());
-        Acces::montant(*window)->setText(QStringLiteral("abc"));
-        Acces::cap_revenus(*window)->setText(QStringLiteral("0"));
-        QWidget *widget = champ.isEmpty() ? bouton(*window, calcul) : Acces::champ(*window, champ);
+        ligne_montant(*window)->setText(QStringLiteral("abc"));
+        ligne_cap_revenus(*window)->setText(QStringLiteral("0"));
+        QWidget *widget
+            = champ.isEmpty() ? find_button(*window, calcul) : champ_nomme(*window, champ);
         QVERIFY(widget);
         viser(widget);
         const QString avant = window->statusBar()->currentMessage();
@@ -198,22 +200,22 @@ private slots:
         QVERIFY(ouvrir());
         const QString avant = window->statusBar()->currentMessage();
 
-        auto *lien = bouton(*window,
-                            QStringLiteral("🌐 Simulation plus détaillée sur ")
-                                + QString::fromUtf8(WEBSITE_LABEL));
+        auto *lien = find_button(*window,
+                                 QStringLiteral("🌐 Simulation plus détaillée sur ")
+                                     + QString::fromUtf8(WEBSITE_LABEL));
         QVERIFY(lien);
         viser(lien);
         QTest::keyClick(lien, Qt::Key_Return);
-        viser(Acces::champ(*window, QStringLiteral("cap taux")));
+        viser(champ_nomme(*window, QStringLiteral("cap taux")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
-        viser(Acces::montant(*window));
+        viser(ligne_montant(*window));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::AltModifier);
 
         QDesktopServices::unsetUrlHandler(site.scheme());
         QCOMPARE(catcher.opened, QList<QUrl>({site}));
         QCOMPARE(window->statusBar()->currentMessage(), avant);
-        QCOMPARE(Acces::capacite(*window)->text(), QStringLiteral("0 €"));
-        QCOMPARE(Acces::mensualite(*window)->text(), QStringLiteral("0 €"));
+        QCOMPARE(valeur_capacite(*window)->text(), QStringLiteral("0 €"));
+        QCOMPARE(valeur_mensualite(*window)->text(), QStringLiteral("0 €"));
     }
 };
 

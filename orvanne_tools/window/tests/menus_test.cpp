@@ -1,8 +1,10 @@
 // The menu bar, the status bar and the About box of the main window.
 #include "main_window.h"
 
+#include "modal_answerer.h"
 #include "orvanne_config.h"
 #include "url_catcher.h"
+#include "window_test_helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,50 +45,16 @@ QAction *entry(MainWindow &window, const QString &menu_title, const QString &tex
     return nullptr;
 }
 
-QPushButton *button(MainWindow &window, const QString &text)
+// Runs `action`, which is expected to open a modal message box, with the answerer
+// standing by; `inside` works on each box while it is open, before its OK. The
+// boxes seen, in the order they came.
+QList<BoiteVue> boxes_answered(const std::function<void()> &action,
+                               const std::function<void(QMessageBox *)> &inside = {})
 {
-    for (QPushButton *candidate : window.findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
-
-// What a modal message box showed before the test answered it.
-struct Box
-{
-    bool seen = false;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QWidget *parent = nullptr;
-};
-
-// Runs `action`, which is expected to open a modal message box; records the box,
-// lets `inside` work on it while it is open, then presses its OK button.
-Box answer_box(const std::function<void()> &action,
-               const std::function<void(QMessageBox *)> &inside = {})
-{
-    Box box;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *open = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!open)
-            return;
-        poll.stop();
-        box = {true, open->windowTitle(), open->text(), open->icon(), open->parentWidget()};
-        if (inside)
-            inside(open);
-        if (QAbstractButton *ok = open->button(QMessageBox::Ok))
-            ok->click();
-        else
-            open->reject();
-    });
-    poll.start();
+    ModalAnswerer answers;
+    answers.examiner = inside;
     action();
-    poll.stop();
-    return box;
+    return answers.boites;
 }
 
 // Where on the label each link lies, found by moving the pointer across it.
@@ -192,7 +160,7 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QPushButton *calculer = button(window, texte("🔢 Calculer les scénarios"));
+        QPushButton *calculer = find_button(window, texte("🔢 Calculer les scénarios"));
         QVERIFY2(calculer, "the comparison tab's button");
         QTest::mouseClick(calculer, Qt::LeftButton);
         QCOMPARE(window.statusBar()->currentMessage(), texte("✅ Comparaison calculée"));
@@ -204,7 +172,7 @@ private slots:
     {
         MainWindow window;
         window.show();
-        QPushButton *calculer = button(window, texte("🔢 Calculer les scénarios"));
+        QPushButton *calculer = find_button(window, texte("🔢 Calculer les scénarios"));
         QVERIFY2(calculer, "the comparison tab's button");
         QTest::mouseClick(calculer, Qt::LeftButton);
         for (QMenu *menu : window.menuBar()->findChildren<QMenu *>()) {
@@ -263,18 +231,19 @@ private slots:
             for (const QPoint &where : std::as_const(links))
                 QTest::mouseClick(label, Qt::LeftButton, {}, where);
         };
-        const Box box = answer_box([about] { about->trigger(); }, inspect);
+        const QList<BoiteVue> boxes = boxes_answered([about] { about->trigger(); }, inspect);
         QDesktopServices::unsetUrlHandler(site.scheme());
         QDesktopServices::unsetUrlHandler(github.scheme());
 
-        QVERIFY(box.seen);
-        QCOMPARE(box.title, texte("À propos"));
+        QVERIFY(!boxes.isEmpty());
+        const BoiteVue &box = boxes.first();
+        QCOMPARE(box.titre, texte("À propos"));
         QCOMPARE(box.parent, &window);
         QCOMPARE(standard_buttons, QStringList({QString::number(QMessageBox::Ok)}));
 
         // The body as Qt's rich text reads it, block by block.
         QTextDocument body;
-        body.setHtml(box.text);
+        body.setHtml(box.texte);
         struct Block
         {
             QString text;
@@ -351,17 +320,18 @@ private slots:
         window.show();
         QAction *action = entry(window, texte("&Fichier"), text);
         QVERIFY(action);
-        QPushButton *tab_button = button(window, text);
+        QPushButton *tab_button = find_button(window, text);
         QVERIFY2(tab_button, "the amortization tab's button");
 
-        const Box from_menu = answer_box([action] { action->trigger(); });
-        const Box from_button
-            = answer_box([tab_button] { QTest::mouseClick(tab_button, Qt::LeftButton); });
-        for (const Box &box : {from_menu, from_button}) {
-            QVERIFY(box.seen);
-            QCOMPARE(box.title, title);
-            QCOMPARE(box.text, message);
-            QCOMPARE(int(box.icon), icon);
+        const QList<BoiteVue> from_menu = boxes_answered([action] { action->trigger(); });
+        const QList<BoiteVue> from_button
+            = boxes_answered([tab_button] { QTest::mouseClick(tab_button, Qt::LeftButton); });
+        for (const QList<BoiteVue> &boxes : {from_menu, from_button}) {
+            QVERIFY(!boxes.isEmpty());
+            const BoiteVue &box = boxes.first();
+            QCOMPARE(box.titre, title);
+            QCOMPARE(box.texte, message);
+            QCOMPARE(int(box.icone), icon);
             QCOMPARE(box.parent, &window);
         }
     }

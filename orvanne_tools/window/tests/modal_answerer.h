@@ -1,8 +1,8 @@
 // Answers the modal dialogs that a handler opens while the test waits for it:
 // the save dialog gets the path it was given (an empty path cancels it), a box
 // with a Yes button (the dialog's own question before replacing a file) is
-// answered Yes, and every other message box is closed with OK. The message boxes
-// are recorded in the order they came.
+// answered Yes, every other message box is closed with OK, and any other modal
+// widget is closed. The message boxes are recorded in the order they came.
 #pragma once
 
 #include <QAbstractButton>
@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 struct BoiteVue
 {
     QMessageBox::Icon icone;
@@ -19,6 +21,7 @@ struct BoiteVue
     QString texte;
     bool question;  // answered Yes: the save dialog's own question before replacing
     QMessageBox::StandardButtons boutons;
+    QWidget *parent;  // the box's parent when it opened
 };
 
 struct DialogueVu
@@ -40,6 +43,10 @@ public:
 
     QList<BoiteVue> boites;
     QList<DialogueVu> dialogues;
+    QStringList titres;  // the window title of every modal widget, in the order they came
+
+    // Runs on each message box while it is open, before its answer.
+    std::function<void(QMessageBox *)> examiner;
 
     // The boxes other than the save dialog's question before replacing a file.
     QList<BoiteVue> messages() const
@@ -65,6 +72,7 @@ private:
         if (!modal || traites.contains(modal))
             return;
         traites.append(modal);
+        titres.append(modal->windowTitle());
         if (auto *dialogue = qobject_cast<QFileDialog *>(modal)) {
             dialogues.append(
                 {dialogue->windowTitle(), dialogue->nameFilters(), dialogue->selectedFiles()});
@@ -77,11 +85,15 @@ private:
         } else if (auto *boite = qobject_cast<QMessageBox *>(modal)) {
             QAbstractButton *oui = boite->button(QMessageBox::Yes);
             boites.append({boite->icon(), boite->windowTitle(), boite->text(), oui != nullptr,
-                           boite->standardButtons()});
+                           boite->standardButtons(), boite->parentWidget()});
+            if (examiner)
+                examiner(boite);
             if (QAbstractButton *bouton = oui ? oui : boite->button(QMessageBox::Ok))
                 QMetaObject::invokeMethod(bouton, &QAbstractButton::click, Qt::QueuedConnection);
             else
                 QMetaObject::invokeMethod(boite, &QDialog::reject, Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(modal, &QWidget::close, Qt::QueuedConnection);
         }
     }
 

@@ -3,8 +3,10 @@
 #include "main_window.h"
 
 #include "input_field.h"
+#include "main_window_access.h"
 #include "modal_answerer.h"
 #include "result_card.h"
+#include "window_test_helpers.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -15,26 +17,6 @@
 #include <QTableWidget>
 #include <QTest>
 
-class MainWindowTestAccess
-{
-public:
-    static InputField *montant(MainWindow &w) { return w.montant_input; }
-    static InputField *taux(MainWindow &w) { return w.taux_input; }
-    static InputField *revenus(MainWindow &w) { return w.revenus_input; }
-    static QSlider *slider(MainWindow &w) { return w.duree_slider; }
-    static QLabel *duree(MainWindow &w) { return w.duree_label; }
-    static ResultCard *mensualite(MainWindow &w) { return w.mensualite_card; }
-    static ResultCard *cout_total(MainWindow &w) { return w.cout_total_card; }
-    static ResultCard *cout_interets(MainWindow &w) { return w.cout_interets_card; }
-    static ResultCard *ratio(MainWindow &w) { return w.taux_endettement_card; }
-    static QTableWidget *table(MainWindow &w) { return w.amort_table; }
-    static const std::optional<SimulationResult> &resultat(MainWindow &w)
-    {
-        return w.current_result;
-    }
-};
-using Acces = MainWindowTestAccess;
-
 namespace {
 
 const QString ROUGE = QStringLiteral("color: #EF4444; font-size: 28px; font-weight: bold;");
@@ -43,18 +25,16 @@ const QString VERT = QStringLiteral("color: #22C55E; font-size: 28px; font-weigh
 // Clicks "🔢 CALCULER"; false when the button is missing.
 bool cliquer_calculer(MainWindow &window)
 {
-    for (QPushButton *bouton : window.findChildren<QPushButton *>()) {
-        if (bouton->text() == QStringLiteral("🔢 CALCULER")) {
-            bouton->click();
-            return true;
-        }
-    }
-    return false;
+    QPushButton *bouton = find_button(window, QStringLiteral("🔢 CALCULER"));
+    if (!bouton)
+        return false;
+    bouton->click();
+    return true;
 }
 
 void saisir(InputField *champ, const QString &texte)
 {
-    champ->input->setText(texte);
+    champ->input()->setText(texte);
 }
 
 // Everything that a simulation may change, to show that a click changed nothing.
@@ -71,16 +51,16 @@ struct Etat
     static Etat de(MainWindow &w)
     {
         Etat e;
-        for (ResultCard *carte :
-             {Acces::mensualite(w), Acces::cout_total(w), Acces::cout_interets(w), Acces::ratio(w)})
-            e.cartes << carte->value_label->text();
-        e.style_ratio = Acces::ratio(w)->value_label->styleSheet();
+        for (ResultCard *carte : {Acces::mensualite_card(w), Acces::cout_total_card(w),
+                                  Acces::cout_interets_card(w), Acces::taux_endettement_card(w)})
+            e.cartes << carte->value_label()->text();
+        e.style_ratio = Acces::taux_endettement_card(w)->value_label()->styleSheet();
         e.statut = w.statusBar()->currentMessage();
-        QTableWidget *table = Acces::table(w);
+        QTableWidget *table = Acces::amort_table(w);
         e.lignes = table->rowCount();
         for (int c = 0; e.lignes > 0 && c < 5; ++c)
             e.derniere_ligne += table->item(e.lignes - 1, c)->text() + QLatin1Char('|');
-        if (const auto &r = Acces::resultat(w)) {
+        if (const auto &r = Acces::current_result(w)) {
             e.mensualite = r->mensualite;
             e.duree_mois = r->duree_mois;
         }
@@ -100,24 +80,25 @@ private slots:
     void page_before_any_click()
     {
         MainWindow window;
-        QCOMPARE(Acces::montant(window)->input->text(), QStringLiteral("250000"));
-        QCOMPARE(Acces::taux(window)->input->text(), QStringLiteral("3.5"));
-        QCOMPARE(Acces::revenus(window)->input->text(), QStringLiteral("4000"));
-        QSlider *slider = Acces::slider(window);
+        QCOMPARE(Acces::montant_input(window)->input()->text(), QStringLiteral("250000"));
+        QCOMPARE(Acces::taux_input(window)->input()->text(), QStringLiteral("3.5"));
+        QCOMPARE(Acces::revenus_input(window)->input()->text(), QStringLiteral("4000"));
+        QSlider *slider = Acces::duree_slider(window);
         QCOMPARE(slider->orientation(), Qt::Horizontal);
         QCOMPARE(slider->minimum(), 5);
         QCOMPARE(slider->maximum(), 30);
         QCOMPARE(slider->value(), 20);
-        QCOMPARE(Acces::duree(window)->text(), QStringLiteral("20 ans"));
-        QCOMPARE(Acces::mensualite(window)->value_label->text(), QStringLiteral("0 €"));
-        QCOMPARE(Acces::cout_total(window)->value_label->text(), QStringLiteral("0 €"));
-        QCOMPARE(Acces::cout_interets(window)->value_label->text(), QStringLiteral("0 €"));
-        QCOMPARE(Acces::ratio(window)->value_label->text(), QStringLiteral("0 %"));
-        QVERIFY(Acces::ratio(window)->value_label->styleSheet().contains(
+        QCOMPARE(Acces::duree_label(window)->text(), QStringLiteral("20 ans"));
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("0 €"));
+        QCOMPARE(Acces::cout_total_card(window)->value_label()->text(), QStringLiteral("0 €"));
+        QCOMPARE(Acces::cout_interets_card(window)->value_label()->text(), QStringLiteral("0 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
+                 QStringLiteral("0 %"));
+        QVERIFY(Acces::taux_endettement_card(window)->value_label()->styleSheet().contains(
             QStringLiteral("color: #EAB308")));
-        QVERIFY(!Acces::resultat(window));
+        QVERIFY(!Acces::current_result(window));
 
-        QWidget *page = Acces::montant(window)->parentWidget()->parentWidget();
+        QWidget *page = Acces::montant_input(window)->parentWidget()->parentWidget();
         QStringList groupes;
         for (auto *groupe : page->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
             groupes << groupe->title();
@@ -181,33 +162,33 @@ private slots:
         QFETCH(QString, statut);
 
         MainWindow window;
-        saisir(Acces::montant(window), montant);
-        saisir(Acces::taux(window), taux);
-        Acces::slider(window)->setValue(annees);
+        saisir(Acces::montant_input(window), montant);
+        saisir(Acces::taux_input(window), taux);
+        Acces::duree_slider(window)->setValue(annees);
         ModalAnswerer reponses;
         QVERIFY(cliquer_calculer(window));
 
         QVERIFY(reponses.boites.isEmpty());
-        QCOMPARE(Acces::mensualite(window)->value_label->text(), cartes[0]);
-        QCOMPARE(Acces::cout_total(window)->value_label->text(), cartes[1]);
-        QCOMPARE(Acces::cout_interets(window)->value_label->text(), cartes[2]);
-        QCOMPARE(Acces::ratio(window)->value_label->text(), cartes[3]);
-        QCOMPARE(Acces::ratio(window)->value_label->styleSheet(), style_ratio);
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), cartes[0]);
+        QCOMPARE(Acces::cout_total_card(window)->value_label()->text(), cartes[1]);
+        QCOMPARE(Acces::cout_interets_card(window)->value_label()->text(), cartes[2]);
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(), cartes[3]);
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), style_ratio);
         QCOMPARE(window.statusBar()->currentMessage(), statut);
-        QVERIFY(Acces::resultat(window));
-        QCOMPARE(Acces::resultat(window)->duree_mois, annees * 12);
-        QCOMPARE(Acces::table(window)->rowCount(), annees * 12);
+        QVERIFY(Acces::current_result(window));
+        QCOMPARE(Acces::current_result(window)->duree_mois, annees * 12);
+        QCOMPARE(Acces::amort_table(window)->rowCount(), annees * 12);
     }
 
     void default_simulation_fills_the_schedule()
     {
         MainWindow window;
         QVERIFY(cliquer_calculer(window));
-        const auto &resultat = Acces::resultat(window);
+        const auto &resultat = Acces::current_result(window);
         QVERIFY(resultat);
         QCOMPARE(resultat->mensualite, 1449.8992949577294);
         QCOMPARE(resultat->taux_endettement, 36.247482373943235);
-        QTableWidget *table = Acces::table(window);
+        QTableWidget *table = Acces::amort_table(window);
         QCOMPARE(table->rowCount(), 240);
         const QStringList premiere = {"1", "1 449.90 €", "720.73 €", "729.17 €", "249 279.27 €"};
         for (int c = 0; c < 5; ++c)
@@ -228,13 +209,14 @@ private slots:
         QFETCH(QString, montant);
         QFETCH(QString, style_ratio);
         MainWindow window;
-        saisir(Acces::montant(window), montant);
-        saisir(Acces::taux(window), QStringLiteral("0"));
-        saisir(Acces::revenus(window), QStringLiteral("1000"));
+        saisir(Acces::montant_input(window), montant);
+        saisir(Acces::taux_input(window), QStringLiteral("0"));
+        saisir(Acces::revenus_input(window), QStringLiteral("1000"));
         QVERIFY(cliquer_calculer(window));
-        QCOMPARE(Acces::mensualite(window)->value_label->text(), QStringLiteral("350 €"));
-        QCOMPARE(Acces::ratio(window)->value_label->text(), QStringLiteral("35.0 %"));
-        QCOMPARE(Acces::ratio(window)->value_label->styleSheet(), style_ratio);
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("350 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
+                 QStringLiteral("35.0 %"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), style_ratio);
     }
 
     void refused_amount_data()
@@ -258,8 +240,8 @@ private slots:
             QVERIFY(cliquer_calculer(window));
         const Etat avant = Etat::de(window);
 
-        saisir(Acces::montant(window), montant);
-        saisir(Acces::taux(window), QStringLiteral("2"));
+        saisir(Acces::montant_input(window), montant);
+        saisir(Acces::taux_input(window), QStringLiteral("2"));
         ModalAnswerer reponses;
         QVERIFY(cliquer_calculer(window));
 
@@ -268,7 +250,7 @@ private slots:
         QCOMPARE(reponses.boites[0].titre, QStringLiteral("Erreur"));
         QCOMPARE(reponses.boites[0].texte, QStringLiteral("Veuillez saisir un montant valide."));
         QVERIFY(Etat::de(window) == avant);
-        QCOMPARE(Acces::resultat(window).has_value(), apres_simulation);
+        QCOMPARE(Acces::current_result(window).has_value(), apres_simulation);
     }
 
     // Only the rate can make the loan impossible to compute: 1 + r rounds to 1,
@@ -290,9 +272,9 @@ private slots:
         QVERIFY(cliquer_calculer(window));
         const Etat avant = Etat::de(window);
 
-        saisir(Acces::taux(window), taux);
-        saisir(Acces::revenus(window), QStringLiteral("9000"));
-        Acces::slider(window)->setValue(annees);
+        saisir(Acces::taux_input(window), taux);
+        saisir(Acces::revenus_input(window), QStringLiteral("9000"));
+        Acces::duree_slider(window)->setValue(annees);
         ModalAnswerer reponses;
         QVERIFY(cliquer_calculer(window));
 
@@ -320,16 +302,19 @@ private slots:
         QFETCH(QString, revenus);
         MainWindow window;
         QVERIFY(cliquer_calculer(window));
-        saisir(Acces::montant(window), QStringLiteral("100000"));
-        saisir(Acces::revenus(window), revenus);
+        saisir(Acces::montant_input(window), QStringLiteral("100000"));
+        saisir(Acces::revenus_input(window), revenus);
         QVERIFY(cliquer_calculer(window));
 
-        QCOMPARE(Acces::mensualite(window)->value_label->text(), QStringLiteral("580 €"));
-        QCOMPARE(Acces::cout_total(window)->value_label->text(), QStringLiteral("139 190 €"));
-        QCOMPARE(Acces::cout_interets(window)->value_label->text(), QStringLiteral("39 190 €"));
-        QCOMPARE(Acces::ratio(window)->value_label->text(), QStringLiteral("36.2 %"));
-        QCOMPARE(Acces::ratio(window)->value_label->styleSheet(), ROUGE);
-        QCOMPARE(Acces::resultat(window)->taux_endettement, 0.0);
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("580 €"));
+        QCOMPARE(Acces::cout_total_card(window)->value_label()->text(),
+                 QStringLiteral("139 190 €"));
+        QCOMPARE(Acces::cout_interets_card(window)->value_label()->text(),
+                 QStringLiteral("39 190 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
+                 QStringLiteral("36.2 %"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), ROUGE);
+        QCOMPARE(Acces::current_result(window)->taux_endettement, 0.0);
         QCOMPARE(window.statusBar()->currentMessage(),
                  QStringLiteral("✅ Simulation calculée - Mensualité: 580 €"));
     }
@@ -337,12 +322,13 @@ private slots:
     void no_income_ever_keeps_the_initial_ratio()
     {
         MainWindow window;
-        const QString style = Acces::ratio(window)->value_label->styleSheet();
-        saisir(Acces::revenus(window), QString());
+        const QString style = Acces::taux_endettement_card(window)->value_label()->styleSheet();
+        saisir(Acces::revenus_input(window), QString());
         QVERIFY(cliquer_calculer(window));
-        QCOMPARE(Acces::mensualite(window)->value_label->text(), QStringLiteral("1 450 €"));
-        QCOMPARE(Acces::ratio(window)->value_label->text(), QStringLiteral("0 %"));
-        QCOMPARE(Acces::ratio(window)->value_label->styleSheet(), style);
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("1 450 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
+                 QStringLiteral("0 %"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), style);
         QVERIFY(style.contains(QStringLiteral("#EAB308")));
     }
 
@@ -352,21 +338,22 @@ private slots:
         QVERIFY(cliquer_calculer(window));
         const Etat avant = Etat::de(window);
 
-        Acces::slider(window)->setValue(5);
-        QCOMPARE(Acces::duree(window)->text(), QStringLiteral("5 ans"));
+        Acces::duree_slider(window)->setValue(5);
+        QCOMPARE(Acces::duree_label(window)->text(), QStringLiteral("5 ans"));
         QVERIFY(Etat::de(window) == avant);
-        QTest::keyClick(Acces::slider(window), Qt::Key_PageUp);  // ten years a page
-        QCOMPARE(Acces::duree(window)->text(), QStringLiteral("15 ans"));
-        Acces::slider(window)->setValue(40);
-        QCOMPARE(Acces::duree(window)->text(), QStringLiteral("30 ans"));
+        QTest::keyClick(Acces::duree_slider(window), Qt::Key_PageUp);  // ten years a page
+        QCOMPARE(Acces::duree_label(window)->text(), QStringLiteral("15 ans"));
+        Acces::duree_slider(window)->setValue(40);
+        QCOMPARE(Acces::duree_label(window)->text(), QStringLiteral("30 ans"));
         QVERIFY(Etat::de(window) == avant);
 
-        Acces::slider(window)->setValue(5);
+        Acces::duree_slider(window)->setValue(5);
         QVERIFY(cliquer_calculer(window));
-        QCOMPARE(Acces::mensualite(window)->value_label->text(), QStringLiteral("4 548 €"));
-        QCOMPARE(Acces::ratio(window)->value_label->text(), QStringLiteral("113.7 %"));
-        QCOMPARE(Acces::ratio(window)->value_label->styleSheet(), ROUGE);
-        QCOMPARE(Acces::table(window)->rowCount(), 60);
+        QCOMPARE(Acces::mensualite_card(window)->value_label()->text(), QStringLiteral("4 548 €"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->text(),
+                 QStringLiteral("113.7 %"));
+        QCOMPARE(Acces::taux_endettement_card(window)->value_label()->styleSheet(), ROUGE);
+        QCOMPARE(Acces::amort_table(window)->rowCount(), 60);
     }
 };
 
