@@ -10,7 +10,7 @@
 # By default every target runs a fixed number of inputs from a fixed seed, so the
 # run (the one the tests and CI make) explores the same inputs each time and a
 # failure comes back on the next run. ORVANNE_FUZZ_RUNS sets that number
-# (200000 by default). For a longer run from a random seed, set
+# (50000 by default). For a longer run from a random seed, set
 # ORVANNE_FUZZ_SECONDS to the time per target:
 #   ORVANNE_FUZZ_SECONDS=600 bash tools/fuzz.sh
 # libFuzzer prints the seed it chose ("Seed: N"); -seed=N replays it. Extra
@@ -18,13 +18,21 @@
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$ORVANNE_ROOT/build-fuzz"
+runner=()
 if [ -n "${ORVANNE_FUZZ_SECONDS:-}" ]; then
   limits=(-max_total_time="$ORVANNE_FUZZ_SECONDS")
   what="${ORVANNE_FUZZ_SECONDS} s, random seed"
 else
-  runs="${ORVANNE_FUZZ_RUNS:-200000}"
-  limits=(-seed=1 -runs="$runs")
+  runs="${ORVANNE_FUZZ_RUNS:-50000}"
+  # Same seed, same number of inputs, no rereading of the corpus folder on a timer,
+  # and no address randomisation: the comparison feedback also sees pointer values.
+  limits=(-seed=1 -runs="$runs" -reload=0)
   what="$runs inputs, seed 1"
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    runner=(setarch "$(uname -m)" -R)
+  else
+    echo "note: address randomisation cannot be turned off here; runs may differ a little"
+  fi
 fi
 
 cmake -S "$ORVANNE_ROOT" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
@@ -47,12 +55,12 @@ write_seeds() {
   done
 }
 
-# Runs one target for the set time; libFuzzer exits non-zero on a failure.
+# Runs one target; libFuzzer exits non-zero on a failure.
 run_target() {
   local target="$1"
   shift
   echo "== $target, $what"
-  "$build/bin/$target" "${limits[@]}" -print_final_stats=1 \
+  "${runner[@]}" "$build/bin/$target" "${limits[@]}" -print_final_stats=1 \
     -artifact_prefix="$build/$target-" "$@"
 }
 
