@@ -1,5 +1,6 @@
 #include "lecture_scenario.h"
 
+#include "credit.h"
 #include "decimal.h"
 
 #include <algorithm>
@@ -109,9 +110,9 @@ std::optional<int> lire_duree_mois(std::string_view texte)
     if (!mot)
         return std::nullopt;
     const std::optional<int> annees = lire_entier(*mot);
-    constexpr int annees_max = std::numeric_limits<int>::max() / 12;
-    constexpr int annees_min = std::numeric_limits<int>::min() / 12;
+    constexpr int annees_max = std::numeric_limits<int>::max() / MOIS_PAR_AN;
+    constexpr int annees_min = std::numeric_limits<int>::min() / MOIS_PAR_AN;
     if (!annees || *annees > annees_max || *annees < annees_min)
         return std::nullopt;
-    return *annees * 12;
+    return *annees * MOIS_PAR_AN;
 }

@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QWidget>
 
-inline void rendre_accessible(QWidget *widget, const QString &nom, const QString &description = {})
+inline void make_accessible(QWidget *widget, const QString &name, const QString &description = {})
 {
-    widget->setAccessibleName(nom);
+    widget->setAccessibleName(name);
     if (!description.isEmpty())
         widget->setAccessibleDescription(description);
     // A focused button answers Enter and Return as well as Space, as in a dialog.
-    if (auto *bouton = qobject_cast<QPushButton *>(widget))
-        bouton->setAutoDefault(true);
+    if (auto *button = qobject_cast<QPushButton *>(widget))
+        button->setAutoDefault(true);
 }

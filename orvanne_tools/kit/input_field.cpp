@@ -1,7 +1,7 @@
 #include "input_field.h"
 
 #include "colors.h"
-#include "qtexte.h"
+#include "qt_string.h"
 #include "stylesheet.h"
 #include "textes.h"
 
@@ -40,7 +40,7 @@ InputField::InputField(const QString &label, const QString &suffix, double valeu
         unite->setStyleSheet(QStringLiteral("background-color: %1; padding: 10px 15px; "
                                             "border-top-right-radius: 8px; "
                                             "border-bottom-right-radius: 8px; font-weight: bold;")
-                                 .arg(qtexte(COLORS["border"])));
+                                 .arg(to_qstring(COLORS["border"])));
         // Squares the corners where the line edit meets the unit box.
         input_->setStyleSheet(input_->styleSheet()
                               + QStringLiteral("border-top-right-radius: 0; "

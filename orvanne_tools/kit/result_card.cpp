@@ -1,7 +1,7 @@
 #include "result_card.h"
 
 #include "colors.h"
-#include "qtexte.h"
+#include "qt_string.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,18 +11,18 @@ ResultCard::ResultCard(const QString &title, const QString &value, const QString
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("resultCard"));
-    const QString accent = color.isEmpty() ? qtexte(COLORS["primary"]) : color;
+    const QString accent = color.isEmpty() ? to_qstring(COLORS["primary"]) : color;
 
     // The selector names the card alone: its labels are frames too.
     setStyleSheet(QStringLiteral("QFrame#resultCard { background-color: %1; "
                                  "border: 1px solid %2; border-radius: 12px; "
                                  "border-left: 4px solid %3; }")
-                      .arg(qtexte(COLORS["surface"]), qtexte(COLORS["border"]), accent));
+                      .arg(to_qstring(COLORS["surface"]), to_qstring(COLORS["border"]), accent));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
 
-    const QString secondaire = qtexte(COLORS["text_secondary"]);
+    const QString secondaire = to_qstring(COLORS["text_secondary"]);
     auto *titre = new QLabel(title);
     titre->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(secondaire));
     layout->addWidget(titre);

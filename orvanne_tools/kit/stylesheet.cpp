@@ -1,7 +1,7 @@
 #include "stylesheet.h"
 
 #include "colors.h"
-#include "qtexte.h"
+#include "qt_string.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -106,9 +106,9 @@ constexpr std::array<Couleur, 8> COULEURS {{
 
 QString construire_feuille()
 {
-    QString feuille = qtexte(MODELE);
+    QString feuille = to_qstring(MODELE);
     for (const Couleur &c : COULEURS)
-        feuille.replace(qtexte(c.marque), qtexte(c.couleur));
+        feuille.replace(to_qstring(c.marque), to_qstring(c.couleur));
     return feuille;
 }
 
@@ -121,10 +121,10 @@ const QString STYLESHEET = construire_feuille();
 QString style_legende_champ()
 {
     return QStringLiteral("color: %1; font-size: 12px; font-weight: bold;")
-        .arg(qtexte(COLORS["text_secondary"]));
+        .arg(to_qstring(COLORS["text_secondary"]));
 }
 
-void suivre_familles_feuille()
+void substitute_missing_fonts()
 {
     const QString segoe = QStringLiteral("Segoe UI");
     if (QFontDatabase::hasFamily(segoe))

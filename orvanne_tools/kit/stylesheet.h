@@ -20,4 +20,4 @@ QString style_legende_champ();
 // Sans, which has Arial's metrics, where it is installed), as the sheet's list
 // means; where Segoe UI is installed, nothing changes. Call once the application
 // exists and before any widget is styled: fonts already resolved keep their family.
-void suivre_familles_feuille();
+void substitute_missing_fonts();

@@ -6,7 +6,7 @@
 #include "export_csv.h"
 #include "file_writer.h"
 #include "orvanne_config.h"
-#include "qtexte.h"
+#include "qt_string.h"
 #include "textes.h"
 
 #include <QFileDialog>
@@ -27,7 +27,7 @@ QWidget *MainWindow::create_amortissement_tab()
     auto *info = new QLabel(
         QStringLiteral("📋 Tableau d'amortissement détaillé (lancez d'abord une simulation)"));
     info->setStyleSheet(
-        QStringLiteral("color: %1; padding: 10px;").arg(qtexte(COLORS["text_secondary"])));
+        QStringLiteral("color: %1; padding: 10px;").arg(to_qstring(COLORS["text_secondary"])));
     layout->addWidget(info);
 
     amort_table = new QTableWidget;
@@ -39,7 +39,7 @@ QWidget *MainWindow::create_amortissement_tab()
     // Tab leaves the table instead of walking its cells, 1 800 of them for 30
     // years; the arrow keys move between cells.
     amort_table->setTabKeyNavigation(false);
-    rendre_accessible(amort_table, QStringLiteral("Tableau d'amortissement"),
+    make_accessible(amort_table, QStringLiteral("Tableau d'amortissement"),
                       QStringLiteral("Une ligne par mois : mensualité, capital, intérêts et "
                                      "capital restant"));
     layout->addWidget(amort_table);
@@ -47,12 +47,12 @@ QWidget *MainWindow::create_amortissement_tab()
     auto *boutons = new QHBoxLayout;
     auto *pdf = new QPushButton(QStringLiteral("📄 Exporter en PDF"));
     pdf->setObjectName(QStringLiteral("secondaryButton"));
-    rendre_accessible(pdf, QStringLiteral("Exporter en PDF"));
+    make_accessible(pdf, QStringLiteral("Exporter en PDF"));
     connect(pdf, &QPushButton::clicked, this, &MainWindow::export_pdf);
     boutons->addWidget(pdf);
     auto *excel = new QPushButton(QStringLiteral("📊 Exporter en Excel"));
     excel->setObjectName(QStringLiteral("secondaryButton"));
-    rendre_accessible(excel, QStringLiteral("Exporter en Excel"),
+    make_accessible(excel, QStringLiteral("Exporter en Excel"),
                       QStringLiteral("Enregistre le tableau dans un fichier CSV"));
     connect(excel, &QPushButton::clicked, this, &MainWindow::export_excel);
     boutons->addWidget(excel);
@@ -73,14 +73,14 @@ void MainWindow::update_amortissement_table()
         amort_table->setItem(r, colonne_amortissement::mois,
                              new QTableWidgetItem(QString::number(ligne.mois)));
         amort_table->setItem(r, colonne_amortissement::mensualite,
-                             new QTableWidgetItem(qtexte(texte_centimes(ligne.mensualite))));
+                             new QTableWidgetItem(to_qstring(texte_centimes(ligne.mensualite))));
         amort_table->setItem(r, colonne_amortissement::capital,
-                             new QTableWidgetItem(qtexte(texte_centimes(ligne.capital))));
+                             new QTableWidgetItem(to_qstring(texte_centimes(ligne.capital))));
         amort_table->setItem(r, colonne_amortissement::interets,
-                             new QTableWidgetItem(qtexte(texte_centimes(ligne.interets))));
+                             new QTableWidgetItem(to_qstring(texte_centimes(ligne.interets))));
         amort_table->setItem(
             r, colonne_amortissement::capital_restant,
-            new QTableWidgetItem(qtexte(texte_centimes(ligne.capital_restant.montant))));
+            new QTableWidgetItem(to_qstring(texte_centimes(ligne.capital_restant.montant))));
     }
 }
 
@@ -89,7 +89,7 @@ void MainWindow::export_pdf()
     QMessageBox::information(this, QStringLiteral("Export PDF"),
                              QStringLiteral("Pour un export PDF complet avec graphiques,\n"
                                             "visitez %1/simulateur")
-                                 .arg(qtexte(WEBSITE_URL)));
+                                 .arg(to_qstring(WEBSITE_URL)));
 }
 
 void MainWindow::export_excel()

@@ -8,10 +8,10 @@
 #include "input_field.h"
 #include "lecture_scenario.h"
 #include "orvanne_config.h"
-#include "qtexte.h"
+#include "qt_string.h"
 #include "result_card.h"
 #include "textes.h"
-#include "touche_entree.h"
+#include "return_key.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -58,14 +58,14 @@ QWidget *MainWindow::create_capacite_tab()
     auto *duree_layout = new QHBoxLayout;
     auto *duree_titre = new QLabel(QStringLiteral("Durée souhaitée:"));
     duree_titre->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: bold;").arg(qtexte(COLORS["text_secondary"])));
+        QStringLiteral("color: %1; font-weight: bold;").arg(to_qstring(COLORS["text_secondary"])));
     duree_layout->addWidget(duree_titre);
     cap_duree_combo = new QComboBox;
     cap_duree_combo->addItems({QStringLiteral("10 ans"), QStringLiteral("15 ans"),
                                QStringLiteral("20 ans"), QStringLiteral("25 ans"),
                                QStringLiteral("30 ans")});
     cap_duree_combo->setCurrentIndex(2);
-    rendre_accessible(cap_duree_combo, QStringLiteral("Durée souhaitée"));
+    make_accessible(cap_duree_combo, QStringLiteral("Durée souhaitée"));
     duree_titre->setBuddy(cap_duree_combo);  // the caption labels the combo box
     duree_layout->addWidget(cap_duree_combo);
     saisie_layout->addLayout(duree_layout);
@@ -73,10 +73,10 @@ QWidget *MainWindow::create_capacite_tab()
     saisie_layout->addStretch();
     auto *calculer = new QPushButton(QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
     calculer->setMinimumHeight(50);
-    rendre_accessible(calculer, QStringLiteral("Calculer ma capacité d'emprunt"),
+    make_accessible(calculer, QStringLiteral("Calculer ma capacité d'emprunt"),
                       QStringLiteral("Calcule le montant empruntable et la mensualité maximale"));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_capacite);
-    calculer_sur_entree(page, calculer);
+    click_on_return(page, calculer);
     saisie_layout->addWidget(calculer);
     layout->addWidget(saisie, 1);
 
@@ -85,11 +85,11 @@ QWidget *MainWindow::create_capacite_tab()
 
     capacite_card = new ResultCard(
         QStringLiteral("Capacité d'emprunt maximale"), QStringLiteral("0 €"),
-        QStringLiteral("Avec un taux d'endettement de 35%"), qtexte(COLORS["success"]));
+        QStringLiteral("Avec un taux d'endettement de 35%"), to_qstring(COLORS["success"]));
     resultats_layout->addWidget(capacite_card);
     mensualite_max_card
         = new ResultCard(QStringLiteral("Mensualité maximale"), QStringLiteral("0 €"), QString(),
-                         qtexte(COLORS["primary"]));
+                         to_qstring(COLORS["primary"]));
     resultats_layout->addWidget(mensualite_max_card);
 
     // Colours of their own, outside the palette. The bare "QFrame" selector reaches
@@ -114,13 +114,13 @@ QWidget *MainWindow::create_capacite_tab()
 
     resultats_layout->addStretch();
     auto *site = new QPushButton(
-        QStringLiteral("🌐 Simulation plus détaillée sur %1").arg(qtexte(WEBSITE_LABEL)));
+        QStringLiteral("🌐 Simulation plus détaillée sur %1").arg(to_qstring(WEBSITE_LABEL)));
     site->setObjectName(QStringLiteral("secondaryButton"));
-    rendre_accessible(site,
-                      QStringLiteral("Simulation plus détaillée sur %1").arg(qtexte(WEBSITE_LABEL)),
+    make_accessible(site,
+                      QStringLiteral("Simulation plus détaillée sur %1").arg(to_qstring(WEBSITE_LABEL)),
                       QStringLiteral("Ouvre le simulateur détaillé du site dans le navigateur"));
     connect(site, &QPushButton::clicked, this, [] {
-        QDesktopServices::openUrl(QUrl(qtexte(WEBSITE_URL) + QStringLiteral("/simulateur")));
+        QDesktopServices::openUrl(QUrl(to_qstring(WEBSITE_URL) + QStringLiteral("/simulateur")));
     });
     resultats_layout->addWidget(site);
     layout->addWidget(resultats, 1);
@@ -156,8 +156,8 @@ void MainWindow::calculer_capacite()
     }
     const double mensualite_max = (revenus - charges) * PART_MAX_DES_REVENUS;
 
-    capacite_card->set_value(qtexte(texte_euros(*capacite)));
-    mensualite_max_card->set_value(qtexte(texte_euros(mensualite_max)));
+    capacite_card->set_value(to_qstring(texte_euros(*capacite)));
+    mensualite_max_card->set_value(to_qstring(texte_euros(mensualite_max)));
     statusBar()->showMessage(QStringLiteral("✅ Capacité calculée: ")
-                             + qtexte(texte_euros_virgules(*capacite)));
+                             + to_qstring(texte_euros_virgules(*capacite)));
 }

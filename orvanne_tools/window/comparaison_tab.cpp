@@ -6,7 +6,7 @@
 #include "colors.h"
 #include "credit.h"
 #include "lecture_scenario.h"
-#include "qtexte.h"
+#include "qt_string.h"
 #include "textes.h"
 
 #include <QHeaderView>
@@ -58,7 +58,7 @@ QWidget *MainWindow::create_comparaison_tab()
     auto *info = new QLabel(QStringLiteral(
         "📊 Comparez différents scénarios de crédit pour trouver la meilleure option."));
     info->setStyleSheet(
-        QStringLiteral("color: %1; padding: 10px;").arg(qtexte(COLORS["text_secondary"])));
+        QStringLiteral("color: %1; padding: 10px;").arg(to_qstring(COLORS["text_secondary"])));
     layout->addWidget(info);
 
     comparison_table = new QTableWidget(3, colonne_comparaison::nombre);
@@ -69,7 +69,7 @@ QWidget *MainWindow::create_comparaison_tab()
     // Tab leaves the table instead of wrapping around its cells for ever; the
     // arrow keys move between cells.
     comparison_table->setTabKeyNavigation(false);
-    rendre_accessible(
+    make_accessible(
         comparison_table, QStringLiteral("Scénarios à comparer"),
         QStringLiteral("Modifiez le montant, le taux et la durée de chaque scénario"));
     const QString scenarios[3][colonne_comparaison::nombre] = {
@@ -88,7 +88,7 @@ QWidget *MainWindow::create_comparaison_tab()
     layout->addWidget(comparison_table);
 
     auto *calculer = new QPushButton(QStringLiteral("🔢 Calculer les scénarios"));
-    rendre_accessible(calculer, QStringLiteral("Calculer les scénarios"),
+    make_accessible(calculer, QStringLiteral("Calculer les scénarios"),
                       QStringLiteral("Calcule la mensualité de chaque scénario"));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_comparaison);
     layout->addWidget(calculer);
@@ -102,7 +102,7 @@ void MainWindow::calculer_comparaison()
     for (int ligne = 0; ligne < comparison_table->rowCount(); ++ligne) {
         if (const auto paiement = mensualite_scenario(*comparison_table, ligne))
             comparison_table->setItem(ligne, colonne_comparaison::mensualite,
-                                      new QTableWidgetItem(qtexte(texte_euros(*paiement))));
+                                      new QTableWidgetItem(to_qstring(texte_euros(*paiement))));
     }
     statusBar()->showMessage(QStringLiteral("✅ Comparaison calculée"));
 }

@@ -4,7 +4,7 @@
 #include "colors.h"
 #include "input_field.h"
 #include "orvanne_config.h"
-#include "qtexte.h"
+#include "qt_string.h"
 #include "stylesheet.h"
 
 #include <QDesktopServices>
@@ -33,10 +33,10 @@ namespace {
 // when every page has its geometry and before the window reaches the screen, the
 // minimum height grows by what the most squeezed page lacks at the minimum size;
 // it never goes below 1200 x 800.
-class PagesEntieres : public QObject
+class WholePagesAtMinimumSize : public QObject
 {
 public:
-    PagesEntieres(QWidget *window, QTabWidget *tabs)
+    WholePagesAtMinimumSize(QWidget *window, QTabWidget *tabs)
         : QObject(window)
         , window(window)
         , tabs(tabs)
@@ -49,29 +49,29 @@ protected:
     {
         if (watched == window && event->type() == QEvent::Show) {
             window->removeEventFilter(this);
-            ajuster();
+            adjust();
         }
         return false;
     }
 
 private:
-    void ajuster()
+    void adjust()
     {
         // Every page gets the room of the one shown; what the window holds beyond
         // its minimum goes to the tab widget.
-        const QSize place = tabs->currentWidget()->size();
-        const int largeur = place.width() - (window->width() - window->minimumWidth());
-        const int hauteur = place.height() - (window->height() - window->minimumHeight());
-        int manque = 0;
+        const QSize room = tabs->currentWidget()->size();
+        const int width = room.width() - (window->width() - window->minimumWidth());
+        const int height = room.height() - (window->height() - window->minimumHeight());
+        int missing = 0;
         for (int i = 0; i < tabs->count(); ++i) {
             const QWidget *page = tabs->widget(i);
-            int besoin = page->minimumSizeHint().height();
+            int needed = page->minimumSizeHint().height();
             if (page->hasHeightForWidth())
-                besoin = std::max(besoin, page->heightForWidth(largeur));
-            manque = std::max(manque, besoin - hauteur);
+                needed = std::max(needed, page->heightForWidth(width));
+            missing = std::max(missing, needed - height);
         }
-        if (manque > 0)
-            window->setMinimumHeight(window->minimumHeight() + manque);
+        if (missing > 0)
+            window->setMinimumHeight(window->minimumHeight() + missing);
     }
 
     QWidget *window;
@@ -83,7 +83,7 @@ private:
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
 {
-    setWindowTitle(QStringLiteral("%1 v%2").arg(qtexte(APP_NAME), qtexte(APP_VERSION)));
+    setWindowTitle(QStringLiteral("%1 v%2").arg(to_qstring(APP_NAME), to_qstring(APP_VERSION)));
     setMinimumSize(1200, 800);
     setStyleSheet(STYLESHEET);
     current_result.reset();
@@ -119,7 +119,7 @@ void MainWindow::setup_ui()
     onglet(create_amortissement_tab(), QStringLiteral("📋 Amortissement"),
            QStringLiteral("Amortissement"));
     layout->addWidget(tabs);
-    new PagesEntieres(this, tabs);
+    new WholePagesAtMinimumSize(this, tabs);
 }
 
 QWidget *MainWindow::create_header()
@@ -131,11 +131,11 @@ QWidget *MainWindow::create_header()
                                          " stop:0 %1, stop:1 %2);"
                                          " border-radius: 12px;"
                                          " padding: 10px; }")
-                              .arg(qtexte(COLORS["primary"]), qtexte(COLORS["primary_dark"])));
+                              .arg(to_qstring(COLORS["primary"]), to_qstring(COLORS["primary_dark"])));
     auto *layout = new QHBoxLayout(banner);
 
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(QStringLiteral("💰 %1").arg(qtexte(APP_NAME)));
+    auto *title = new QLabel(QStringLiteral("💰 %1").arg(to_qstring(APP_NAME)));
     title->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: bold;"));
     titles->addWidget(title);
     auto *subtitle
@@ -147,7 +147,7 @@ QWidget *MainWindow::create_header()
     layout->addStretch();
 
     auto *site_button
-        = new QPushButton(QStringLiteral("🌐 %1").arg(qtexte(WEBSITE_LABEL).toLower()));
+        = new QPushButton(QStringLiteral("🌐 %1").arg(to_qstring(WEBSITE_LABEL).toLower()));
     site_button->setStyleSheet(QStringLiteral("QPushButton {"
                                               " background-color: rgba(255,255,255,0.2);"
                                               " color: white;"
@@ -155,10 +155,10 @@ QWidget *MainWindow::create_header()
                                               "QPushButton:hover {"
                                               " background-color: rgba(255,255,255,0.3); }"));
     site_button->setCursor(Qt::PointingHandCursor);
-    rendre_accessible(site_button, QStringLiteral("Visiter %1").arg(qtexte(WEBSITE_LABEL)),
+    make_accessible(site_button, QStringLiteral("Visiter %1").arg(to_qstring(WEBSITE_LABEL)),
                       QStringLiteral("Ouvre le site dans le navigateur"));
     connect(site_button, &QPushButton::clicked, this,
-            [] { QDesktopServices::openUrl(QUrl(qtexte(WEBSITE_URL))); });
+            [] { QDesktopServices::openUrl(QUrl(to_qstring(WEBSITE_URL))); });
     layout->addWidget(site_button);
     return banner;
 }

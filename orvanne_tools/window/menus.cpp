@@ -2,7 +2,7 @@
 #include "main_window.h"
 
 #include "orvanne_config.h"
-#include "qtexte.h"
+#include "qt_string.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -19,7 +19,7 @@ namespace {
 // pointer crosses a menu, which would wipe the last confirmation for a mere
 // glance at the menus. Empty tips are not shown; every message stays until the
 // next one replaces it.
-class MessageDurable : public QObject
+class KeepStatusMessage : public QObject
 {
 public:
     using QObject::QObject;
@@ -54,11 +54,11 @@ void MainWindow::setup_menu()
             &MainWindow::close);
 
     QMenu *aide = menuBar()->addMenu(QStringLiteral("&Aide"));
-    connect(entree(aide, QStringLiteral("🌐 Visiter %1").arg(qtexte(WEBSITE_LABEL))),
+    connect(entree(aide, QStringLiteral("🌐 Visiter %1").arg(to_qstring(WEBSITE_LABEL))),
             &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(qtexte(WEBSITE_URL))); });
+            [] { QDesktopServices::openUrl(QUrl(to_qstring(WEBSITE_URL))); });
     connect(entree(aide, QStringLiteral("⭐ Voir sur GitHub")), &QAction::triggered, this,
-            [] { QDesktopServices::openUrl(QUrl(qtexte(GITHUB_URL))); });
+            [] { QDesktopServices::openUrl(QUrl(to_qstring(GITHUB_URL))); });
     aide->addSeparator();
     connect(entree(aide, QStringLiteral("ℹ️ À propos")), &QAction::triggered, this,
             &MainWindow::show_about);
@@ -66,15 +66,15 @@ void MainWindow::setup_menu()
 
 void MainWindow::setup_statusbar()
 {
-    installEventFilter(new MessageDurable(this));
+    installEventFilter(new KeepStatusMessage(this));
     statusBar()->showMessage(QStringLiteral("💰 %1 - Gratuit & Open Source - %2")
-                                 .arg(qtexte(APP_NAME), qtexte(WEBSITE_URL)));
+                                 .arg(to_qstring(APP_NAME), to_qstring(WEBSITE_URL)));
 }
 
 void MainWindow::show_about()
 {
-    const QString site = qtexte(WEBSITE_URL).toHtmlEscaped();
-    const QString github = qtexte(GITHUB_URL).toHtmlEscaped();
+    const QString site = to_qstring(WEBSITE_URL).toHtmlEscaped();
+    const QString github = to_qstring(GITHUB_URL).toHtmlEscaped();
     // The message box's label opens links itself (QMessageBox turns on
     // openExternalLinks), so both addresses go to the desktop's browser.
     QMessageBox::about(
@@ -89,5 +89,5 @@ void MainWindow::show_about()
                        "⭐ <a href=\"%4\">GitHub</a></p>"
                        "<hr>"
                        "<p><small></small></p>")
-            .arg(qtexte(APP_NAME).toHtmlEscaped(), qtexte(APP_VERSION), site, github));
+            .arg(to_qstring(APP_NAME).toHtmlEscaped(), to_qstring(APP_VERSION), site, github));
 }

@@ -4,11 +4,11 @@
 #include "accessible.h"
 #include "colors.h"
 #include "input_field.h"
-#include "qtexte.h"
+#include "qt_string.h"
 #include "result_card.h"
 #include "stylesheet.h"
 #include "textes.h"
-#include "touche_entree.h"
+#include "return_key.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ QWidget *MainWindow::create_simulation_tab()
     duree_slider->setMinimum(5);
     duree_slider->setMaximum(30);
     duree_slider->setValue(20);
-    rendre_accessible(duree_slider, QStringLiteral("Durée du prêt"),
+    make_accessible(duree_slider, QStringLiteral("Durée du prêt"),
                       QStringLiteral("En années, de 5 à 30"));
     duree_titre->setBuddy(duree_slider);  // the caption labels the slider
     connect(duree_slider, &QSlider::valueChanged, this, &MainWindow::update_duree_label);
@@ -51,7 +51,7 @@ QWidget *MainWindow::create_simulation_tab()
     duree_label = new QLabel(QStringLiteral("20 ans"));
     duree_label->setStyleSheet(
         QStringLiteral("font-size: 16px; font-weight: bold; color: %1; min-width: 60px;")
-            .arg(qtexte(COLORS["primary"])));
+            .arg(to_qstring(COLORS["primary"])));
     slider_layout->addWidget(duree_label);
     duree_layout->addLayout(slider_layout);
     parametres_layout->addLayout(duree_layout);
@@ -63,16 +63,16 @@ QWidget *MainWindow::create_simulation_tab()
 
     auto *calculer = new QPushButton(QStringLiteral("🔢 CALCULER"));
     calculer->setMinimumHeight(50);
-    rendre_accessible(calculer, QStringLiteral("Calculer la simulation"),
+    make_accessible(calculer, QStringLiteral("Calculer la simulation"),
                       QStringLiteral("Calcule la mensualité, le coût total, le coût des intérêts "
                                      "et le taux d'endettement"));
     calculer->setStyleSheet(QStringLiteral("QPushButton {"
                                            " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
                                            " stop:0 %1, stop:1 %2);"
                                            " font-size: 16px; }")
-                                .arg(qtexte(COLORS["primary"]), qtexte(COLORS["secondary"])));
+                                .arg(to_qstring(COLORS["primary"]), to_qstring(COLORS["secondary"])));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_simulation);
-    calculer_sur_entree(page, calculer);
+    click_on_return(page, calculer);
     parametres_layout->addWidget(calculer);
     layout->addWidget(parametres, 1);
 
@@ -80,14 +80,14 @@ QWidget *MainWindow::create_simulation_tab()
     auto *resultats_layout = new QVBoxLayout(resultats);
     resultats_layout->setSpacing(15);
     mensualite_card = new ResultCard(QStringLiteral("Mensualité"), QStringLiteral("0 €"),
-                                     QStringLiteral("Hors assurance"), qtexte(COLORS["primary"]));
+                                     QStringLiteral("Hors assurance"), to_qstring(COLORS["primary"]));
     cout_total_card = new ResultCard(QStringLiteral("Coût total du crédit"), QStringLiteral("0 €"),
-                                     {}, qtexte(COLORS["secondary"]));
+                                     {}, to_qstring(COLORS["secondary"]));
     cout_interets_card = new ResultCard(QStringLiteral("Coût des intérêts"), QStringLiteral("0 €"),
-                                        {}, qtexte(COLORS["accent"]));
+                                        {}, to_qstring(COLORS["accent"]));
     taux_endettement_card
         = new ResultCard(QStringLiteral("Taux d'endettement"), QStringLiteral("0 %"),
-                         QStringLiteral("Max recommandé: 35%"), qtexte(COLORS["warning"]));
+                         QStringLiteral("Max recommandé: 35%"), to_qstring(COLORS["warning"]));
     resultats_layout->addWidget(mensualite_card);
     resultats_layout->addWidget(cout_total_card);
     resultats_layout->addWidget(cout_interets_card);
@@ -127,21 +127,21 @@ void MainWindow::calculer_simulation()
     }
     current_result = std::move(resultat);
 
-    mensualite_card->set_value(qtexte(texte_euros(current_result->mensualite)));
-    cout_total_card->set_value(qtexte(texte_euros(current_result->cout_total)));
-    cout_interets_card->set_value(qtexte(texte_euros(current_result->cout_interets)));
+    mensualite_card->set_value(to_qstring(texte_euros(current_result->mensualite)));
+    cout_total_card->set_value(to_qstring(texte_euros(current_result->cout_total)));
+    cout_interets_card->set_value(to_qstring(texte_euros(current_result->cout_interets)));
 
     // Without an income the card keeps the ratio and colour it showed.
     if (revenus > 0) {
-        taux_endettement_card->set_value(qtexte(texte_ratio(current_result->taux_endettement)));
+        taux_endettement_card->set_value(to_qstring(texte_ratio(current_result->taux_endettement)));
         const std::string_view couleur = current_result->taux_endettement <= TAUX_ENDETTEMENT_MAX
             ? COLORS["success"]
             : COLORS["error"];
-        taux_endettement_card->set_value_color(qtexte(couleur));
+        taux_endettement_card->set_value_color(to_qstring(couleur));
     }
 
     update_amortissement_table();
 
     statusBar()->showMessage(QStringLiteral("✅ Simulation calculée - Mensualité: ")
-                             + qtexte(texte_euros_virgules(current_result->mensualite)));
+                             + to_qstring(texte_euros_virgules(current_result->mensualite)));
 }

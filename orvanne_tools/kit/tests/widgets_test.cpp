@@ -1,6 +1,6 @@
 #include "colors.h"
 #include "input_field.h"
-#include "qtexte.h"
+#include "qt_string.h"
 #include "result_card.h"
 
 #include <QHBoxLayout>
@@ -168,7 +168,7 @@ void WidgetsTest::champ_mise_en_page()
     QVERIFY(titre);
     QCOMPARE(titre->text(), QStringLiteral("Taux d'intérêt annuel"));
     QCOMPARE(declarations(titre->styleSheet()),
-             QStringList({QStringLiteral("color: ") + qtexte(COLORS["text_secondary"]),
+             QStringList({QStringLiteral("color: ") + to_qstring(COLORS["text_secondary"]),
                           QStringLiteral("font-size: 12px"), QStringLiteral("font-weight: bold")}));
 
     auto *horizontal = qobject_cast<QHBoxLayout *>(vertical->itemAt(1)->layout());
@@ -190,7 +190,7 @@ void WidgetsTest::champ_avec_unite()
     QVERIFY(unite);  // right of the line edit
     QCOMPARE(unite->text(), QStringLiteral("€"));
     QCOMPARE(declarations(unite->styleSheet()),
-             QStringList({QStringLiteral("background-color: ") + qtexte(COLORS["border"]),
+             QStringList({QStringLiteral("background-color: ") + to_qstring(COLORS["border"]),
                           QStringLiteral("padding: 10px 15px"),
                           QStringLiteral("border-top-right-radius: 8px"),
                           QStringLiteral("border-bottom-right-radius: 8px"),
@@ -215,7 +215,7 @@ void WidgetsTest::champ_sans_unite()
 void WidgetsTest::carte_mise_en_page()
 {
     const ResultCard carte(QStringLiteral("Mensualité"), QStringLiteral("0 €"),
-                           QStringLiteral("par mois"), qtexte(COLORS["secondary"]));
+                           QStringLiteral("par mois"), to_qstring(COLORS["secondary"]));
     QCOMPARE(carte.objectName(), QStringLiteral("resultCard"));
 
     auto *vertical = qobject_cast<QVBoxLayout *>(carte.layout());
@@ -236,7 +236,7 @@ void WidgetsTest::carte_mise_en_page()
     QCOMPARE(carte.value_label()->text(), QStringLiteral("0 €"));
     QCOMPARE(sous_titre->text(), QStringLiteral("par mois"));
 
-    const QString secondaire = QStringLiteral("color: ") + qtexte(COLORS["text_secondary"]);
+    const QString secondaire = QStringLiteral("color: ") + to_qstring(COLORS["text_secondary"]);
     QCOMPARE(declarations(titre->styleSheet()),
              QStringList({secondaire, QStringLiteral("font-size: 12px")}));
     QCOMPARE(declarations(sous_titre->styleSheet()),
@@ -266,12 +266,12 @@ void WidgetsTest::carte_couleur_data()
     QTest::addColumn<bool>("avec_couleur");
     QTest::addColumn<QString>("couleur_donnee");
     QTest::addColumn<QString>("accent");
-    const QString primaire = qtexte(COLORS["primary"]);
+    const QString primaire = to_qstring(COLORS["primary"]);
     QTest::newRow("missing") << false << QString() << primaire;
     QTest::newRow("empty") << true << QString() << primaire;
-    QTest::newRow("secondary") << true << qtexte(COLORS["secondary"])
-                               << qtexte(COLORS["secondary"]);
-    QTest::newRow("error") << true << qtexte(COLORS["error"]) << qtexte(COLORS["error"]);
+    QTest::newRow("secondary") << true << to_qstring(COLORS["secondary"])
+                               << to_qstring(COLORS["secondary"]);
+    QTest::newRow("error") << true << to_qstring(COLORS["error"]) << to_qstring(COLORS["error"]);
 }
 
 void WidgetsTest::carte_couleur()
@@ -286,8 +286,8 @@ void WidgetsTest::carte_couleur()
     const Regle style = regle(carte.styleSheet());
     QCOMPARE(style.selecteur, QStringLiteral("QFrame#resultCard"));
     QCOMPARE(style.declarations,
-             QStringList({QStringLiteral("background-color: ") + qtexte(COLORS["surface"]),
-                          QStringLiteral("border: 1px solid ") + qtexte(COLORS["border"]),
+             QStringList({QStringLiteral("background-color: ") + to_qstring(COLORS["surface"]),
+                          QStringLiteral("border: 1px solid ") + to_qstring(COLORS["border"]),
                           QStringLiteral("border-radius: 12px"),
                           QStringLiteral("border-left: 4px solid ") + accent}));
     QCOMPARE(declarations(carte.value_label()->styleSheet()),
@@ -298,7 +298,7 @@ void WidgetsTest::carte_couleur()
 void WidgetsTest::carte_set_value_change_le_texte_seulement()
 {
     ResultCard carte(QStringLiteral("Mensualité"), QStringLiteral("0 €"), QString(),
-                     qtexte(COLORS["accent"]));
+                     to_qstring(COLORS["accent"]));
     const QString style_carte = carte.styleSheet();
     const QString style_valeur = carte.value_label()->styleSheet();
 
@@ -317,9 +317,9 @@ void WidgetsTest::carte_set_value_color_data()
     QTest::addColumn<QString>("couleur");
     QTest::addColumn<QString>("style");
     // The debt-ratio card of the simulation tab, at or below the ceiling and above.
-    QTest::newRow("success") << qtexte(
+    QTest::newRow("success") << to_qstring(
         COLORS["success"]) << QStringLiteral("color: #22C55E; font-size: 28px; font-weight: bold;");
-    QTest::newRow("error") << qtexte(COLORS["error"])
+    QTest::newRow("error") << to_qstring(COLORS["error"])
                            << QStringLiteral("color: #EF4444; font-size: 28px; font-weight: bold;");
 }
 
@@ -330,7 +330,7 @@ void WidgetsTest::carte_set_value_color()
     QFETCH(QString, couleur);
     QFETCH(QString, style);
     ResultCard carte(QStringLiteral("Taux d'endettement"), QStringLiteral("36.2 %"),
-                     QStringLiteral("Max recommandé: 35%"), qtexte(COLORS["warning"]));
+                     QStringLiteral("Max recommandé: 35%"), to_qstring(COLORS["warning"]));
     const QString style_carte = carte.styleSheet();
     QStringList styles_autres;
     for (QLabel *label : labels(carte)) {

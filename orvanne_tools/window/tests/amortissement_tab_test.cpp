@@ -8,7 +8,7 @@
 #include "main_window_access.h"
 #include "modal_answerer.h"
 #include "orvanne_config.h"
-#include "qtexte.h"
+#include "qt_string.h"
 #include "textes.h"
 #include "window_test_helpers.h"
 
@@ -352,11 +352,11 @@ private slots:
             for (int r = 0; r < table->rowCount(); ++r) {
                 const AmortizationRow &ligne = tableau[static_cast<std::size_t>(r)];
                 QCOMPARE(table->item(r, 0)->text(), QString::number(r + 1));
-                QCOMPARE(table->item(r, 1)->text(), qtexte(texte_centimes(ligne.mensualite)));
-                QCOMPARE(table->item(r, 2)->text(), qtexte(texte_centimes(ligne.capital)));
-                QCOMPARE(table->item(r, 3)->text(), qtexte(texte_centimes(ligne.interets)));
+                QCOMPARE(table->item(r, 1)->text(), to_qstring(texte_centimes(ligne.mensualite)));
+                QCOMPARE(table->item(r, 2)->text(), to_qstring(texte_centimes(ligne.capital)));
+                QCOMPARE(table->item(r, 3)->text(), to_qstring(texte_centimes(ligne.interets)));
                 QCOMPARE(table->item(r, 4)->text(),
-                         qtexte(texte_centimes(ligne.capital_restant.montant)));
+                         to_qstring(texte_centimes(ligne.capital_restant.montant)));
             }
         }
         QCOMPARE(table->item(359, 0)->text(), QStringLiteral("360"));

@@ -47,7 +47,7 @@ class MainWindowTest : public QObject
 
 private slots:
     // As the program does at start, before any window exists.
-    void initTestCase() { suivre_familles_feuille(); }
+    void initTestCase() { substitute_missing_fonts(); }
 
     // Where Segoe UI is missing, every text of the window is in the font the
     // system gives for Arial, the sheet's second family: Liberation Sans, whose

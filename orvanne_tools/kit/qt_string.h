@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-inline QString qtexte(std::string_view utf8)
+inline QString to_qstring(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

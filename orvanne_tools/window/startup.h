@@ -11,7 +11,7 @@ class QApplication;
 class QTranslator;
 
 // What the program prints on standard error when the window system cannot be reached.
-inline constexpr char MESSAGE_SANS_AFFICHAGE[]
+inline constexpr char NO_DISPLAY_MESSAGE[]
     = "❌ Orvanne Tools ne peut pas ouvrir sa fenêtre : aucun affichage graphique "
       "(X11 ou Wayland) n'est joignable.\n"
       "   Lancez-le depuis une session de bureau, ou sans affichage avec : "
@@ -20,17 +20,17 @@ inline constexpr char MESSAGE_SANS_AFFICHAGE[]
 // Creates the application object with the command line unchanged (argc must
 // outlive it). When the window system cannot be reached (no display, a display
 // that does not answer, an unknown platform), Qt would print its own advice and
-// abort; instead this prints MESSAGE_SANS_AFFICHAGE on standard error and ends the
+// abort; instead this prints NO_DISPLAY_MESSAGE on standard error and ends the
 // process at once with exit status 1. Qt's other messages during the creation are
 // passed on, as Qt would have printed them, once the application exists.
-std::unique_ptr<QApplication> ouvrir_application(int &argc, char **argv);
+std::unique_ptr<QApplication> open_application(int &argc, char **argv);
 
-// Installs Qt's own French catalogue, qtbase_fr.qm read from dossier, on the
+// Installs Qt's own French catalogue, qtbase_fr.qm read from folder, on the
 // application, so that the texts Qt writes itself (the save dialog, its question
 // before replacing a file, the standard buttons, the fields' context menus) read
 // in French whatever the locale. A missing or unreadable catalogue leaves Qt's
 // English texts, without any message. Returns whether the catalogue was installed.
-// The application must exist; traducteur must outlive it.
-bool installer_catalogue_qt(QTranslator &traducteur,
-                            const QString &dossier
-                            = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+// The application must exist; translator must outlive it.
+bool install_qt_translations(QTranslator &translator,
+                             const QString &folder
+                             = QLibraryInfo::path(QLibraryInfo::TranslationsPath));

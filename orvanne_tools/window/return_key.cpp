@@ -1,4 +1,4 @@
-#include "touche_entree.h"
+#include "return_key.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -8,12 +8,12 @@ namespace {
 // Sees the key events that the page's widgets have left to their parents: a line
 // edit leaves Return and Enter once it has emitted returnPressed, a slider and a
 // closed combo box ignore them.
-class EntreeCalcule : public QObject
+class ReturnClicks : public QObject
 {
 public:
-    EntreeCalcule(QWidget *page, QPushButton *calcul)
+    ReturnClicks(QWidget *page, QPushButton *calculate)
         : QObject(page)
-        , calcul(calcul)
+        , calculate(calculate)
     {
         page->installEventFilter(this);
     }
@@ -23,25 +23,25 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        const auto *touche = static_cast<QKeyEvent *>(event);
+        const auto *key = static_cast<QKeyEvent *>(event);
         // The modifiers QDialog accepts for its default button.
-        const bool entree
-            = (touche->key() == Qt::Key_Return && touche->modifiers() == Qt::NoModifier)
-            || (touche->key() == Qt::Key_Enter
-                && (touche->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
-        if (!entree)
+        const bool is_return
+            = (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier)
+            || (key->key() == Qt::Key_Enter
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+        if (!is_return)
             return false;
-        calcul->click();
+        calculate->click();
         return true;
     }
 
 private:
-    QPushButton *calcul;
+    QPushButton *calculate;
 };
 
 }  // namespace
 
-void calculer_sur_entree(QWidget *page, QPushButton *calcul)
+void click_on_return(QWidget *page, QPushButton *calculate)
 {
-    new EntreeCalcule(page, calcul);
+    new ReturnClicks(page, calculate);
 }

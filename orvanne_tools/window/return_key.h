@@ -6,7 +6,7 @@ class QPushButton;
 class QWidget;
 
 // Return or Enter pressed in a field of page (a line edit, the slider, the combo
-// box) clicks calcul, whose handler then runs exactly as for a click by mouse. A
+// box) clicks calculate, whose handler then runs exactly as for a click by mouse. A
 // focused button keeps its own answer to these keys, so the calculate button
 // runs once and a link button opens its link. The filter belongs to page.
-void calculer_sur_entree(QWidget *page, QPushButton *calcul);
+void click_on_return(QWidget *page, QPushButton *calculate);

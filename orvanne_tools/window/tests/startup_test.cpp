@@ -2,7 +2,7 @@
 // step, and Qt's French catalogue turns the texts that Qt writes itself (the save
 // dialog, its question before replacing a file, a field's context menu) into
 // French; without a readable catalogue Qt stays in English, silently.
-#include "demarrage.h"
+#include "startup.h"
 
 #include "input_field.h"
 #include "main_window.h"
@@ -150,8 +150,8 @@ private slots:
         QTranslator traducteur;
         const QtMessageHandler precedent = qInstallMessageHandler(noter);
         messages_notes.clear();
-        const bool resultat = installe ? installer_catalogue_qt(traducteur)
-                                       : installer_catalogue_qt(traducteur, dossier.path());
+        const bool resultat = installe ? install_qt_translations(traducteur)
+                                       : install_qt_translations(traducteur, dossier.path());
         qInstallMessageHandler(precedent);
 
         QCOMPARE(resultat, installe);
@@ -165,7 +165,7 @@ private slots:
     void field_context_menu_is_french()
     {
         QTranslator traducteur;
-        QVERIFY(installer_catalogue_qt(traducteur));
+        QVERIFY(install_qt_translations(traducteur));
         MainWindow window;
 
         const std::unique_ptr<QMenu> menu(
@@ -187,7 +187,7 @@ private slots:
             QCOMPARE(QCoreApplication::translate(texte.contexte, texte.source),
                      QString::fromUtf8(texte.source));  // English before the catalogue
         QTranslator traducteur;
-        QVERIFY(installer_catalogue_qt(traducteur));
+        QVERIFY(install_qt_translations(traducteur));
         for (const Texte &texte : DIALOGUE)
             QCOMPARE(QCoreApplication::translate(texte.contexte, texte.source), texte.francais);
 
@@ -217,11 +217,11 @@ private slots:
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(noter);
-    const std::unique_ptr<QApplication> application = ouvrir_application(argc, argv);
+    const std::unique_ptr<QApplication> application = open_application(argc, argv);
     qWarning("après la création");
     qInstallMessageHandler(nullptr);
     DemarrageTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "demarrage_test.moc"
+#include "startup_test.moc"
