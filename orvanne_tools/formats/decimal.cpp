@@ -81,8 +81,8 @@ std::variant<double, RefusDecimal> lire_decimal(std::string_view texte)
     const auto [fin, erreur] = std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
     if (erreur == std::errc::result_out_of_range) {
         const double magnitude = depasse_le_plus_grand(entiers, fraction, exposant)
-                                     ? std::numeric_limits<double>::infinity()
-                                     : 0.0;
+            ? std::numeric_limits<double>::infinity()
+            : 0.0;
         return negatif ? -magnitude : magnitude;
     }
     if (erreur != std::errc {} || fin != texte.data() + texte.size())

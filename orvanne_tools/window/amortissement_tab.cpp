@@ -40,8 +40,8 @@ QWidget *MainWindow::create_amortissement_tab()
     // years; the arrow keys move between cells.
     amort_table->setTabKeyNavigation(false);
     make_accessible(amort_table, QStringLiteral("Tableau d'amortissement"),
-                      QStringLiteral("Une ligne par mois : mensualité, capital, intérêts et "
-                                     "capital restant"));
+                    QStringLiteral("Une ligne par mois : mensualité, capital, intérêts et "
+                                   "capital restant"));
     layout->addWidget(amort_table);
 
     auto *boutons = new QHBoxLayout;
@@ -53,7 +53,7 @@ QWidget *MainWindow::create_amortissement_tab()
     auto *excel = new QPushButton(QStringLiteral("📊 Exporter en Excel"));
     excel->setObjectName(QStringLiteral("secondaryButton"));
     make_accessible(excel, QStringLiteral("Exporter en Excel"),
-                      QStringLiteral("Enregistre le tableau dans un fichier CSV"));
+                    QStringLiteral("Enregistre le tableau dans un fichier CSV"));
     connect(excel, &QPushButton::clicked, this, &MainWindow::export_excel);
     boutons->addWidget(excel);
     layout->addLayout(boutons);

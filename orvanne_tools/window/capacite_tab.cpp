@@ -10,8 +10,8 @@
 #include "orvanne_config.h"
 #include "qt_string.h"
 #include "result_card.h"
-#include "textes.h"
 #include "return_key.h"
+#include "textes.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -74,7 +74,7 @@ QWidget *MainWindow::create_capacite_tab()
     auto *calculer = new QPushButton(QStringLiteral("🔢 CALCULER MA CAPACITÉ"));
     calculer->setMinimumHeight(50);
     make_accessible(calculer, QStringLiteral("Calculer ma capacité d'emprunt"),
-                      QStringLiteral("Calcule le montant empruntable et la mensualité maximale"));
+                    QStringLiteral("Calcule le montant empruntable et la mensualité maximale"));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_capacite);
     click_on_return(page, calculer);
     saisie_layout->addWidget(calculer);
@@ -116,9 +116,9 @@ QWidget *MainWindow::create_capacite_tab()
     auto *site = new QPushButton(
         QStringLiteral("🌐 Simulation plus détaillée sur %1").arg(to_qstring(WEBSITE_LABEL)));
     site->setObjectName(QStringLiteral("secondaryButton"));
-    make_accessible(site,
-                      QStringLiteral("Simulation plus détaillée sur %1").arg(to_qstring(WEBSITE_LABEL)),
-                      QStringLiteral("Ouvre le simulateur détaillé du site dans le navigateur"));
+    make_accessible(
+        site, QStringLiteral("Simulation plus détaillée sur %1").arg(to_qstring(WEBSITE_LABEL)),
+        QStringLiteral("Ouvre le simulateur détaillé du site dans le navigateur"));
     connect(site, &QPushButton::clicked, this, [] {
         QDesktopServices::openUrl(QUrl(to_qstring(WEBSITE_URL) + QStringLiteral("/simulateur")));
     });

@@ -69,9 +69,8 @@ QWidget *MainWindow::create_comparaison_tab()
     // Tab leaves the table instead of wrapping around its cells for ever; the
     // arrow keys move between cells.
     comparison_table->setTabKeyNavigation(false);
-    make_accessible(
-        comparison_table, QStringLiteral("Scénarios à comparer"),
-        QStringLiteral("Modifiez le montant, le taux et la durée de chaque scénario"));
+    make_accessible(comparison_table, QStringLiteral("Scénarios à comparer"),
+                    QStringLiteral("Modifiez le montant, le taux et la durée de chaque scénario"));
     const QString scenarios[3][colonne_comparaison::nombre] = {
         {QStringLiteral("Scénario A"), QStringLiteral("250 000 €"), QStringLiteral("3.5%"),
          QStringLiteral("20 ans"), QStringLiteral("—")},
@@ -89,7 +88,7 @@ QWidget *MainWindow::create_comparaison_tab()
 
     auto *calculer = new QPushButton(QStringLiteral("🔢 Calculer les scénarios"));
     make_accessible(calculer, QStringLiteral("Calculer les scénarios"),
-                      QStringLiteral("Calcule la mensualité de chaque scénario"));
+                    QStringLiteral("Calcule la mensualité de chaque scénario"));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_comparaison);
     layout->addWidget(calculer);
 

@@ -126,12 +126,13 @@ QWidget *MainWindow::create_header()
 {
     auto *banner = new QFrame;
     // The bare "QFrame" selector reaches the two labels too, which are frames.
-    banner->setStyleSheet(QStringLiteral("QFrame {"
-                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                                         " stop:0 %1, stop:1 %2);"
-                                         " border-radius: 12px;"
-                                         " padding: 10px; }")
-                              .arg(to_qstring(COLORS["primary"]), to_qstring(COLORS["primary_dark"])));
+    banner->setStyleSheet(
+        QStringLiteral("QFrame {"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                       " stop:0 %1, stop:1 %2);"
+                       " border-radius: 12px;"
+                       " padding: 10px; }")
+            .arg(to_qstring(COLORS["primary"]), to_qstring(COLORS["primary_dark"])));
     auto *layout = new QHBoxLayout(banner);
 
     auto *titles = new QVBoxLayout;
@@ -156,7 +157,7 @@ QWidget *MainWindow::create_header()
                                               " background-color: rgba(255,255,255,0.3); }"));
     site_button->setCursor(Qt::PointingHandCursor);
     make_accessible(site_button, QStringLiteral("Visiter %1").arg(to_qstring(WEBSITE_LABEL)),
-                      QStringLiteral("Ouvre le site dans le navigateur"));
+                    QStringLiteral("Ouvre le site dans le navigateur"));
     connect(site_button, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(to_qstring(WEBSITE_URL))); });
     layout->addWidget(site_button);

@@ -25,8 +25,7 @@ protected:
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
         // The modifiers QDialog accepts for its default button.
-        const bool is_return
-            = (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier)
+        const bool is_return = (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier)
             || (key->key() == Qt::Key_Enter
                 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
         if (!is_return)

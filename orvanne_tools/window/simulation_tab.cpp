@@ -6,9 +6,9 @@
 #include "input_field.h"
 #include "qt_string.h"
 #include "result_card.h"
+#include "return_key.h"
 #include "stylesheet.h"
 #include "textes.h"
-#include "return_key.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,7 +44,7 @@ QWidget *MainWindow::create_simulation_tab()
     duree_slider->setMaximum(30);
     duree_slider->setValue(20);
     make_accessible(duree_slider, QStringLiteral("Durée du prêt"),
-                      QStringLiteral("En années, de 5 à 30"));
+                    QStringLiteral("En années, de 5 à 30"));
     duree_titre->setBuddy(duree_slider);  // the caption labels the slider
     connect(duree_slider, &QSlider::valueChanged, this, &MainWindow::update_duree_label);
     slider_layout->addWidget(duree_slider);
@@ -64,13 +64,14 @@ QWidget *MainWindow::create_simulation_tab()
     auto *calculer = new QPushButton(QStringLiteral("🔢 CALCULER"));
     calculer->setMinimumHeight(50);
     make_accessible(calculer, QStringLiteral("Calculer la simulation"),
-                      QStringLiteral("Calcule la mensualité, le coût total, le coût des intérêts "
-                                     "et le taux d'endettement"));
-    calculer->setStyleSheet(QStringLiteral("QPushButton {"
-                                           " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                                           " stop:0 %1, stop:1 %2);"
-                                           " font-size: 16px; }")
-                                .arg(to_qstring(COLORS["primary"]), to_qstring(COLORS["secondary"])));
+                    QStringLiteral("Calcule la mensualité, le coût total, le coût des intérêts "
+                                   "et le taux d'endettement"));
+    calculer->setStyleSheet(
+        QStringLiteral("QPushButton {"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+                       " stop:0 %1, stop:1 %2);"
+                       " font-size: 16px; }")
+            .arg(to_qstring(COLORS["primary"]), to_qstring(COLORS["secondary"])));
     connect(calculer, &QPushButton::clicked, this, &MainWindow::calculer_simulation);
     click_on_return(page, calculer);
     parametres_layout->addWidget(calculer);
@@ -79,8 +80,9 @@ QWidget *MainWindow::create_simulation_tab()
     auto *resultats = new QGroupBox(QStringLiteral("📊 Résultats"));
     auto *resultats_layout = new QVBoxLayout(resultats);
     resultats_layout->setSpacing(15);
-    mensualite_card = new ResultCard(QStringLiteral("Mensualité"), QStringLiteral("0 €"),
-                                     QStringLiteral("Hors assurance"), to_qstring(COLORS["primary"]));
+    mensualite_card
+        = new ResultCard(QStringLiteral("Mensualité"), QStringLiteral("0 €"),
+                         QStringLiteral("Hors assurance"), to_qstring(COLORS["primary"]));
     cout_total_card = new ResultCard(QStringLiteral("Coût total du crédit"), QStringLiteral("0 €"),
                                      {}, to_qstring(COLORS["secondary"]));
     cout_interets_card = new ResultCard(QStringLiteral("Coût des intérêts"), QStringLiteral("0 €"),

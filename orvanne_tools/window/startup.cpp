@@ -36,7 +36,8 @@ void hold(QtMsgType type, const QMessageLogContext &context, const QString &text
     }
     const std::lock_guard guard(held_lock);
     if (held != nullptr)
-        held->push_back({type, context.file, context.line, context.function, context.category, text});
+        held->push_back(
+            {type, context.file, context.line, context.function, context.category, text});
 }
 
 const char *or_null(const QByteArray &bytes)
