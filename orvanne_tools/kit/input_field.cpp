@@ -5,10 +5,47 @@
 #include "stylesheet.h"
 #include "textes.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// Tab into a line edit selects its text, and Qt reports that selection before
+// the focus: a screen reader then takes the field as already announced. With
+// text, it reads the selection; an empty field would stay silent. The empty
+// field takes the focus as if given by the program, which selects nothing.
+class SilentEmptySelection : public QObject
+{
+public:
+    explicit SilentEmptySelection(QLineEdit *edit)
+        : QObject(edit)
+        , edit(edit)
+    {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != edit || event->type() != QEvent::FocusIn || !edit->text().isEmpty())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return false;
+        QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(edit, &plain);
+        return true;
+    }
+
+private:
+    QLineEdit *edit;
+};
+
+}  // namespace
 
 InputField::InputField(const QString &label, const QString &suffix, double valeur_defaut,
                        QWidget *parent)
@@ -33,6 +70,7 @@ InputField::InputField(const QString &label, const QString &suffix, double valeu
     input_->setAccessibleName(label);
     if (!suffix.isEmpty())
         input_->setAccessibleDescription(QStringLiteral("Unité : %1").arg(suffix));
+    new SilentEmptySelection(input_);
     ligne->addWidget(input_);
 
     if (!suffix.isEmpty()) {

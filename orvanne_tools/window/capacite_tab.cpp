@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include "accessible.h"
+#include "announcer.h"
 #include "colors.h"
 #include "credit.h"
 #include "input_field.h"
@@ -42,6 +43,7 @@ QWidget *MainWindow::create_capacite_tab()
     layout->setSpacing(20);
 
     auto *saisie = new QGroupBox(QStringLiteral("📝 Vos revenus et charges"));
+    make_accessible(saisie, QStringLiteral("Vos revenus et charges"));
     auto *saisie_layout = new QVBoxLayout(saisie);
     saisie_layout->setSpacing(15);
 
@@ -66,6 +68,7 @@ QWidget *MainWindow::create_capacite_tab()
                                QStringLiteral("30 ans")});
     cap_duree_combo->setCurrentIndex(2);
     make_accessible(cap_duree_combo, QStringLiteral("Durée souhaitée"));
+    announce_choices(cap_duree_combo);
     duree_titre->setBuddy(cap_duree_combo);  // the caption labels the combo box
     duree_layout->addWidget(cap_duree_combo);
     saisie_layout->addLayout(duree_layout);
@@ -81,6 +84,7 @@ QWidget *MainWindow::create_capacite_tab()
     layout->addWidget(saisie, 1);
 
     auto *resultats = new QGroupBox(QStringLiteral("💰 Votre capacité d'emprunt"));
+    make_accessible(resultats, QStringLiteral("Votre capacité d'emprunt"));
     auto *resultats_layout = new QVBoxLayout(resultats);
 
     capacite_card = new ResultCard(
@@ -102,6 +106,7 @@ QWidget *MainWindow::create_capacite_tab()
                                           " padding: 15px; }"));
     auto *conseil_layout = new QVBoxLayout(conseil);
     auto *conseil_titre = new QLabel(QStringLiteral("💡 Conseil"));
+    make_accessible(conseil_titre, QStringLiteral("Conseil"));
     conseil_titre->setStyleSheet(QStringLiteral("font-weight: bold; color: #1E40AF;"));
     conseil_layout->addWidget(conseil_titre);
     auto *conseil_texte = new QLabel(QStringLiteral(
@@ -158,6 +163,9 @@ void MainWindow::calculer_capacite()
 
     capacite_card->set_value(to_qstring(texte_euros(*capacite)));
     mensualite_max_card->set_value(to_qstring(texte_euros(mensualite_max)));
+    announce(this, QStringLiteral("Capacité d'emprunt maximale %1, mensualité maximale %2")
+                       .arg(to_qstring(texte_euros(*capacite)),
+                            to_qstring(texte_euros(mensualite_max))));
     statusBar()->showMessage(QStringLiteral("✅ Capacité calculée: ")
                              + to_qstring(texte_euros_virgules(*capacite)));
 }

@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include "accessible.h"
+#include "announcer.h"
 #include "colors.h"
 #include "credit.h"
 #include "lecture_scenario.h"
@@ -59,6 +60,8 @@ QWidget *MainWindow::create_comparaison_tab()
         "📊 Comparez différents scénarios de crédit pour trouver la meilleure option."));
     info->setStyleSheet(
         QStringLiteral("color: %1; padding: 10px;").arg(to_qstring(COLORS["text_secondary"])));
+    make_accessible(info, QStringLiteral(
+        "Comparez différents scénarios de crédit pour trouver la meilleure option."));
     layout->addWidget(info);
 
     comparison_table = new QTableWidget(3, colonne_comparaison::nombre);
@@ -98,10 +101,22 @@ QWidget *MainWindow::create_comparaison_tab()
 void MainWindow::calculer_comparaison()
 {
     // A row that fails keeps all its cells, an earlier payment included.
+    QStringList calcules;
     for (int ligne = 0; ligne < comparison_table->rowCount(); ++ligne) {
-        if (const auto paiement = mensualite_scenario(*comparison_table, ligne))
-            comparison_table->setItem(ligne, colonne_comparaison::mensualite,
-                                      new QTableWidgetItem(to_qstring(texte_euros(*paiement))));
+        const auto paiement = mensualite_scenario(*comparison_table, ligne);
+        if (!paiement)
+            continue;
+        const QString texte = to_qstring(texte_euros(*paiement));
+        comparison_table->setItem(ligne, colonne_comparaison::mensualite,
+                                  new QTableWidgetItem(texte));
+        const auto nom = texte_cellule(*comparison_table, ligne, colonne_comparaison::scenario);
+        calcules << QStringLiteral("%1 %2").arg(
+            nom && !nom->empty() ? QString::fromStdString(*nom)
+                                 : QStringLiteral("ligne %1").arg(ligne + 1),
+            texte);
     }
+    announce(this, calcules.isEmpty()
+                       ? QStringLiteral("Aucune mensualité n'a pu être calculée")
+                       : QStringLiteral("Mensualités : ") + calcules.join(QStringLiteral(", ")));
     statusBar()->showMessage(QStringLiteral("✅ Comparaison calculée"));
 }

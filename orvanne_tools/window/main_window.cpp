@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "accessible.h"
+#include "accessible_widgets.h"
 #include "colors.h"
 #include "input_field.h"
 #include "orvanne_config.h"
@@ -87,6 +88,8 @@ MainWindow::MainWindow(QWidget *parent)
     setMinimumSize(1200, 800);
     setStyleSheet(STYLESHEET);
     current_result.reset();
+    // Before any widget has an interface: Qt keeps the first one made.
+    install_accessible_widgets();
     setup_ui();
     setup_menu();
     setup_statusbar();
@@ -138,6 +141,7 @@ QWidget *MainWindow::create_header()
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("💰 %1").arg(to_qstring(APP_NAME)));
     title->setStyleSheet(QStringLiteral("color: white; font-size: 24px; font-weight: bold;"));
+    make_accessible(title, to_qstring(APP_NAME));
     titles->addWidget(title);
     auto *subtitle
         = new QLabel(QStringLiteral("Simulateur de crédit immobilier gratuit et open source"));

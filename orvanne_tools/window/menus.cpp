@@ -1,6 +1,7 @@
 // The menu bar, the status bar and the About box of the main window.
 #include "main_window.h"
 
+#include "accessible_widgets.h"
 #include "orvanne_config.h"
 #include "qt_string.h"
 
@@ -67,6 +68,11 @@ void MainWindow::setup_menu()
 void MainWindow::setup_statusbar()
 {
     installEventFilter(new KeepStatusMessage(this));
+    // A screen reader reads the message as the bar's name, without its pictographs.
+    connect(statusBar(), &QStatusBar::messageChanged, statusBar(),
+            [bar = statusBar()](const QString &message) {
+                bar->setAccessibleName(without_pictographs(message));
+            });
     statusBar()->showMessage(QStringLiteral("💰 %1 - Gratuit & Open Source - %2")
                                  .arg(to_qstring(APP_NAME), to_qstring(WEBSITE_URL)));
 }

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "accessible.h"
+#include "announcer.h"
 #include "colors.h"
 #include "input_field.h"
 #include "qt_string.h"
@@ -19,6 +20,16 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+namespace {
+
+// A ratio as French speech reads it: "36,2 %".
+QString ratio_parle(double ratio)
+{
+    return to_qstring(texte_ratio(ratio)).replace(u'.', u',');
+}
+
+}  // namespace
+
 QWidget *MainWindow::create_simulation_tab()
 {
     auto *page = new QWidget;
@@ -26,6 +37,7 @@ QWidget *MainWindow::create_simulation_tab()
     layout->setSpacing(20);
 
     auto *parametres = new QGroupBox(QStringLiteral("📝 Paramètres du crédit"));
+    make_accessible(parametres, QStringLiteral("Paramètres du crédit"));
     auto *parametres_layout = new QVBoxLayout(parametres);
     parametres_layout->setSpacing(15);
 
@@ -78,6 +90,7 @@ QWidget *MainWindow::create_simulation_tab()
     layout->addWidget(parametres, 1);
 
     auto *resultats = new QGroupBox(QStringLiteral("📊 Résultats"));
+    make_accessible(resultats, QStringLiteral("Résultats"));
     auto *resultats_layout = new QVBoxLayout(resultats);
     resultats_layout->setSpacing(15);
     mensualite_card
@@ -143,6 +156,20 @@ void MainWindow::calculer_simulation()
     }
 
     update_amortissement_table();
+
+    // The results, spoken where the user stays; the ratio only when it was worked out.
+    QString resume = QStringLiteral("Mensualité %1, coût total du crédit %2, coût des intérêts %3")
+                         .arg(to_qstring(texte_euros(current_result->mensualite)),
+                              to_qstring(texte_euros(current_result->cout_total)),
+                              to_qstring(texte_euros(current_result->cout_interets)));
+    if (revenus > 0) {
+        const bool au_dela = current_result->taux_endettement > TAUX_ENDETTEMENT_MAX;
+        resume += QStringLiteral(", taux d'endettement %1 (%2 du maximum recommandé de %3)")
+                      .arg(ratio_parle(current_result->taux_endettement),
+                           au_dela ? QStringLiteral("au-delà") : QStringLiteral("en deçà"),
+                           ratio_parle(TAUX_ENDETTEMENT_MAX));
+    }
+    announce(this, resume);
 
     statusBar()->showMessage(QStringLiteral("✅ Simulation calculée - Mensualité: ")
                              + to_qstring(texte_euros_virgules(current_result->mensualite)));

@@ -1,0 +1,32 @@
+// The program's own accessible interfaces, where Qt's would freeze the program or
+// lose what a screen reader needs. Nothing visible changes.
+#pragma once
+
+#include <QAccessibleInterface>
+#include <QString>
+
+class QObject;
+
+// Installs, once for the process, the factory of the interfaces below; later calls
+// do nothing. To be called before any screen reader or test has asked for the
+// interface of a widget it covers: Qt keeps the first interface it made.
+//
+// - Every line edit (spin boxes' own excepted): Qt's text queries, except that
+//   the word or sentence at the end of the text returns the item that ends there
+//   (Qt 6.4's loops for ever), and one attribute run covers the whole text (Qt
+//   gives empty runs, and a screen reader then drops the last character).
+// - Every combo box: its name is the name set on it, or its label's; its value is
+//   the current item (Qt's on Linux names the box after its current item).
+// - The icon of a message box: named after the kind of message ("Avertissement").
+// - An Announcer (announcer.h): a notification, named by its sentence.
+void install_accessible_widgets();
+
+// The text without its pictographs, for a name a screen reader reads: emoji
+// (symbols, and characters drawn as emoji by U+FE0F) and the spaces they leave
+// go; "✅ Simulation calculée" gives "Simulation calculée".
+QString without_pictographs(const QString &text);
+
+// The factory itself, for a test that builds an interface without Qt's cache:
+// the interface for `object` when `class_name` is one of the classes above, or
+// nullptr. The caller owns what it gets.
+QAccessibleInterface *make_accessible_interface(const QString &class_name, QObject *object);

@@ -1,0 +1,52 @@
+#include "announcer.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QItemSelectionModel>
+
+Announcer::Announcer(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("announcer"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void Announcer::announce(const QString &sentence)
+{
+    setAccessibleName(sentence);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(this, sentence);
+#else
+    // A notification that appears is spoken whole, wherever the focus is.
+    QAccessibleEvent event(this, QAccessible::ObjectShow);
+#endif
+    QAccessible::updateAccessibility(&event);
+}
+
+void announce(QWidget *widget, const QString &sentence)
+{
+    QWidget *window = widget->window();
+    auto *announcer = window->findChild<Announcer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (announcer == nullptr)
+        announcer = new Announcer(window);
+    announcer->announce(sentence);
+}
+
+void announce_choices(QComboBox *combo)
+{
+    const auto mark = [combo](int index) {
+        QAbstractItemView *list = combo->view();
+        list->selectionModel()->setCurrentIndex(
+            combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex()),
+            QItemSelectionModel::ClearAndSelect);
+    };
+    mark(combo->currentIndex());
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo, mark](int index) {
+        mark(index);
+        if (combo->hasFocus() && !combo->view()->isVisible())
+            announce(combo, combo->currentText());
+    });
+}
