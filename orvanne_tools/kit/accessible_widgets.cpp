@@ -12,9 +12,41 @@
 
 namespace {
 
-// A line edit as Qt presents it, with two queries of its text mended.
+// Qt's text queries with the two that fail mended.
+class MendedText : public QAccessibleTextInterface
+{
+public:
+    // At the end of the text, Qt 6.4 seeks the end of the word or sentence that
+    // starts there, finds none and loops for ever. Asked one character earlier it
+    // returns the same item wherever it returns at all, and returns everywhere:
+    // the item that ends with the text. -2 stands for the cursor, -1 for the end.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start,
+                         int *end) const override
+    {
+        const int length = characterCount();
+        if (offset == -2)
+            offset = cursorPosition();
+        if (offset == -1)
+            offset = length;
+        if (offset == length && length > 0
+            && (type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary))
+            offset = length - 1;
+        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+    }
+
+    // Qt reads no attributes here and reports an empty run at each offset, which a
+    // screen reader takes as the end of the line; one empty run spans the text.
+    QString attributes(int, int *start, int *end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+};
+
+// A line edit as Qt presents it, with its text queries mended.
 class FieldAccessible : public QAccessibleWidget,
-                        public QAccessibleTextInterface,
+                        public MendedText,
                         public QAccessibleEditableTextInterface
 {
 public:
@@ -122,14 +154,6 @@ public:
         edit()->setCursorPosition(end);
         edit()->setCursorPosition(start);
     }
-    // Qt reads no attributes in a line edit; one empty run then spans the text.
-    QString attributes(int, int *start, int *end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return QString();
-    }
-
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *start,
                              int *end) const override
     {
@@ -144,25 +168,13 @@ public:
             return nothing(start, end);
         return QAccessibleTextInterface::textAfterOffset(at_cursor(offset), type, start, end);
     }
-    // At the end of the text, Qt 6.4 seeks the end of the word or sentence that
-    // starts there, finds none and loops for ever. Asked one character earlier it
-    // returns the same item wherever it returns at all, and returns everywhere:
-    // the item that ends with the text.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start,
                          int *end) const override
     {
         if (!shown())
             return nothing(start, end);
-        offset = at_cursor(offset);
-        const int length = characterCount();
-        if (offset == -1)
-            offset = length;
-        if (offset == length && length > 0
-            && (type == QAccessible::WordBoundary || type == QAccessible::SentenceBoundary))
-            offset = length - 1;
-        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+        return MendedText::textAtOffset(offset, type, start, end);
     }
-
     // Editable text.
     void deleteText(int start, int end) override
     {
@@ -200,7 +212,9 @@ private:
 };
 
 // A combo box named as the program names it, whose value is its current item.
-class ChoiceAccessible : public QAccessibleWidget
+// The item is its text too: a screen reader without Qt 6.5's selection interface
+// reads a combo box's value from its text, else from its name.
+class ChoiceAccessible : public QAccessibleWidget, public MendedText
 {
 public:
     explicit ChoiceAccessible(QComboBox *combo)
@@ -209,12 +223,36 @@ public:
         addControllingSignal(QStringLiteral("activated(int)"));
     }
 
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
             return combo()->currentText();
         return QAccessibleWidget::text(t);
     }
+
+    // Text: the current item, read only, without a cursor of its own.
+    QString text(int start, int end) const override
+    {
+        return start > end ? QString() : combo()->currentText().mid(start, end - start);
+    }
+    int characterCount() const override { return int(combo()->currentText().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
 
     // The list it opens, then the line edit of an editable box, as Qt presents them.
     int childCount() const override { return combo()->lineEdit() != nullptr ? 2 : 1; }

@@ -68,6 +68,8 @@ InputField::InputField(const QString &label, const QString &suffix, double valeu
     // A screen reader announces the field by its label, and its unit.
     titre->setBuddy(input_);
     input_->setAccessibleName(label);
+    // The field as a whole too, which would else take the title of its group box.
+    setAccessibleName(label);
     if (!suffix.isEmpty())
         input_->setAccessibleDescription(QStringLiteral("Unité : %1").arg(suffix));
     new SilentEmptySelection(input_);

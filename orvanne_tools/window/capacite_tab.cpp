@@ -104,6 +104,7 @@ QWidget *MainWindow::create_capacite_tab()
                                           " border: 1px solid #BFDBFE;"
                                           " border-radius: 8px;"
                                           " padding: 15px; }"));
+    make_accessible(conseil, QStringLiteral("Conseil"));
     auto *conseil_layout = new QVBoxLayout(conseil);
     auto *conseil_titre = new QLabel(QStringLiteral("💡 Conseil"));
     make_accessible(conseil_titre, QStringLiteral("Conseil"));

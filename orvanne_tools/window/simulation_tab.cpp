@@ -164,10 +164,10 @@ void MainWindow::calculer_simulation()
                               to_qstring(texte_euros(current_result->cout_interets)));
     if (revenus > 0) {
         const bool au_dela = current_result->taux_endettement > TAUX_ENDETTEMENT_MAX;
-        resume += QStringLiteral(", taux d'endettement %1 (%2 du maximum recommandé de %3)")
+        resume += QStringLiteral(", taux d'endettement %1 (%2 du maximum recommandé de %3 %)")
                       .arg(ratio_parle(current_result->taux_endettement),
                            au_dela ? QStringLiteral("au-delà") : QStringLiteral("en deçà"),
-                           ratio_parle(TAUX_ENDETTEMENT_MAX));
+                           to_qstring(texte_simple(TAUX_ENDETTEMENT_MAX)));
     }
     announce(this, resume);
 
