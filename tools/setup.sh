@@ -8,6 +8,8 @@ ORVANNE_PACKAGES=(
   clang libclang-rt-14-dev libx11-dev dpkg-dev file desktop-file-utils
   fonts-noto-color-emoji xvfb xauth x11-utils imagemagick xdotool python3 locales
   qt6-translations-l10n fonts-liberation2
+  # The accessibility bus test: a D-Bus session, at-spi2-core's bus, its Python client, a window manager
+  dbus-daemon at-spi2-core python3-pyatspi openbox
 )
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.
