@@ -189,14 +189,20 @@ def check_text_queries(window):
                     break
             if not answered:
                 break
-        check(answered, f"{name}: every text query at every offset and boundary returns")
-        if not answered:
-            return
+        if not check(answered, f"{name}: every text query at every offset and boundary "
+                               f"returns"):
+            return False
         word = field.get_text_at_offset(length, Atspi.TextBoundaryType.WORD_START)
         check((word.content, word.start_offset, word.end_offset) == (last_word, 0, length),
               f"{name}: the word at the end is {last_word!r} "
               f"(got {word.content!r} {word.start_offset}-{word.end_offset})")
+    return True
 
+
+def check_attribute_runs(window):
+    for name, text, _ in FILLED_FIELDS:
+        field = find(window, Atspi.Role.TEXT, name)
+        length = len(text)
         runs = set()
         for offset in range(length):
             _, start, end = field.get_attribute_run(offset, False)
@@ -271,11 +277,15 @@ def main():
         subprocess.run(["xdotool", "search", "--sync", "--name", WINDOW_TITLE,
                         "windowactivate", "--sync"], check=True, timeout=30)
         pump(1)
-        check_text_queries(window)
+        check_attribute_runs(window)
         check_announcements(window, heard)
         check_combo(window, heard)
         check_empty_field_focus(window, heard)
         check_names(window)
+        # Last: a query that freezes the program ends what can be checked.
+        if not check_text_queries(window):
+            print("the program no longer answers")
+            return 1
         check(program.poll() is None and window.get_name() == WINDOW_TITLE,
               "the program still answers")
     finally:
