@@ -37,9 +37,9 @@ void announce(QWidget *widget, const QString &sentence)
 
 void announce_choices(QComboBox *combo)
 {
+    // Selected, not current: the closed list's current item would report the focus.
     const auto mark = [combo](int index) {
-        QAbstractItemView *list = combo->view();
-        list->selectionModel()->setCurrentIndex(
+        combo->view()->selectionModel()->select(
             combo->model()->index(index, combo->modelColumn(), combo->rootModelIndex()),
             QItemSelectionModel::ClearAndSelect);
     };
