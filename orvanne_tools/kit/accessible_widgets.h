@@ -26,7 +26,8 @@ void install_accessible_widgets();
 // go; "✅ Simulation calculée" gives "Simulation calculée".
 QString without_pictographs(const QString &text);
 
-// The factory itself, for a test that builds an interface without Qt's cache:
+// The factory itself, for a test that builds an interface without installing it:
 // the interface for `object` when `class_name` is one of the classes above, or
-// nullptr. The caller owns what it gets.
+// nullptr. What it makes goes to QAccessible::registerAccessibleInterface, which
+// then owns it.
 QAccessibleInterface *make_accessible_interface(const QString &class_name, QObject *object);
