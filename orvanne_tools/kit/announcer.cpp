@@ -24,15 +24,19 @@ void Announcer::announce(const QString &sentence)
     QAccessibleEvent event(this, QAccessible::ObjectShow);
 #endif
     QAccessible::updateAccessibility(&event);
+    emit announced(sentence);
+}
+
+Announcer *Announcer::of(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    auto *announcer = window->findChild<Announcer *>(QString(), Qt::FindDirectChildrenOnly);
+    return announcer != nullptr ? announcer : new Announcer(window);
 }
 
 void announce(QWidget *widget, const QString &sentence)
 {
-    QWidget *window = widget->window();
-    auto *announcer = window->findChild<Announcer *>(QString(), Qt::FindDirectChildrenOnly);
-    if (announcer == nullptr)
-        announcer = new Announcer(window);
-    announcer->announce(sentence);
+    Announcer::of(widget)->announce(sentence);
 }
 
 void announce_choices(QComboBox *combo)

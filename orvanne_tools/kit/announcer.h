@@ -17,12 +17,18 @@ class Announcer : public QWidget
 public:
     explicit Announcer(QWidget *parent);
 
+    // The announcer of widget's window, made at the first call.
+    static Announcer *of(QWidget *widget);
+
     // Has the sentence spoken now; it stays the announcer's accessible name.
     void announce(const QString &sentence);
+
+signals:
+    // Emitted once the sentence has gone to the screen reader.
+    void announced(const QString &sentence);
 };
 
-// Announces the sentence through the announcer of widget's window, made at the
-// first call.
+// Announcer::of(widget)->announce(sentence).
 void announce(QWidget *widget, const QString &sentence);
 
 // Keeps the current item of the combo box marked selected in its list, and

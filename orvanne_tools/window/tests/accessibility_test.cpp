@@ -2,6 +2,8 @@
 // each tab used with the keyboard alone.
 #include "main_window.h"
 
+#include "accessible_widgets.h"
+#include "announcer.h"
 #include "input_field.h"
 #include "main_window_access.h"
 #include "modal_answerer.h"
@@ -11,14 +13,18 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -31,6 +37,11 @@ QString annonce(QObject *objet, QAccessible::Text quoi = QAccessible::Name)
     return interface ? interface->text(quoi) : QStringLiteral("<aucune interface>");
 }
 
+void saisir(InputField *champ, const QString &texte)
+{
+    champ->input()->setText(texte);
+}
+
 }  // namespace
 
 class AccessibilityTest : public QObject
@@ -38,6 +49,145 @@ class AccessibilityTest : public QObject
     Q_OBJECT
 
 private slots:
+    void results_are_announced_data()
+    {
+        QTest::addColumn<QString>("onglet");
+        QTest::addColumn<QString>("revenus");
+        QTest::addColumn<QString>("annonce");
+        QTest::newRow("simulation, ratio above the maximum")
+            << "simulation"
+            << "4000"
+            << "Mensualité 1 450 €, coût total du crédit 347 976 €, coût des intérêts 97 976 €, "
+               "taux d'endettement 36,2 % (au-delà du maximum recommandé de 35 %)";
+        QTest::newRow("simulation, ratio below the maximum")
+            << "simulation"
+            << "9000"
+            << "Mensualité 1 450 €, coût total du crédit 347 976 €, coût des intérêts 97 976 €, "
+               "taux d'endettement 16,1 % (en deçà du maximum recommandé de 35 %)";
+        // The card keeps an earlier ratio, which the summary does not repeat.
+        QTest::newRow("simulation without income")
+            << "simulation"
+            << ""
+            << "Mensualité 1 450 €, coût total du crédit 347 976 €, coût des intérêts 97 976 €";
+        QTest::newRow("capacity") << "capacity"
+                                  << "4000"
+                                  << "Capacité d'emprunt maximale 241 396 €, mensualité "
+                                     "maximale 1 400 €";
+        QTest::newRow("comparison")
+            << "comparison"
+            << ""
+            << "Mensualités : Scénario A 1 450 €, Scénario B 1 412 €, Scénario C 1 252 €";
+    }
+
+    // Once, after the calculation, with the focus where it was and what the
+    // window shows unchanged.
+    void results_are_announced()
+    {
+        QFETCH(QString, onglet);
+        QFETCH(QString, revenus);
+        QFETCH(QString, annonce);
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy annonces(Announcer::of(&window), &Announcer::announced);
+
+        QWidget *focus = nullptr;
+        if (onglet == QStringLiteral("simulation")) {
+            saisir(Acces::revenus_input(window), revenus);
+            focus = Acces::montant_input(window)->input();
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QCOMPARE(Acces::mensualite_card(window)->value_label()->text(),
+                     QStringLiteral("1 450 €"));
+        } else if (onglet == QStringLiteral("capacity")) {
+            window.findChild<QTabWidget *>()->setCurrentIndex(1);
+            saisir(Acces::cap_revenus_input(window), revenus);
+            focus = Acces::cap_revenus_input(window)->input();
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QCOMPARE(Acces::capacite_card(window)->value_label()->text(),
+                     QStringLiteral("241 396 €"));
+        } else {
+            window.findChild<QTabWidget *>()->setCurrentIndex(2);
+            focus = find_button(window, QStringLiteral("🔢 Calculer les scénarios"));
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Space);
+        }
+
+        QCOMPARE(annonces.size(), 1);
+        QCOMPARE(annonces[0][0].toString(), annonce);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("✅ ")));
+    }
+
+    void a_refused_calculation_announces_nothing()
+    {
+        MainWindow window;
+        saisir(Acces::montant_input(window), QStringLiteral("0"));
+        QSignalSpy annonces(Announcer::of(&window), &Announcer::announced);
+        ModalAnswerer reponses;
+        find_button(window, QStringLiteral("🔢 CALCULER"))->click();
+        QCOMPARE(reponses.messages().size(), 1);
+        QCOMPARE(annonces.size(), 0);
+    }
+
+    // Up and Down change the duration: its item is marked selected and spoken,
+    // and the box keeps its name.
+    void duration_choice_is_announced()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findChild<QTabWidget *>()->setCurrentIndex(1);
+        QComboBox *duree = Acces::cap_duree_combo(window);
+        duree->setFocus();
+        QSignalSpy annonces(Announcer::of(&window), &Announcer::announced);
+        QTest::keyClick(duree, Qt::Key_Down);
+        QTest::keyClick(duree, Qt::Key_Up);
+        QCOMPARE(annonces.size(), 2);
+        QCOMPARE(annonces[0][0].toString(), QStringLiteral("25 ans"));
+        QCOMPARE(annonces[1][0].toString(), QStringLiteral("20 ans"));
+
+        QAccessibleInterface *boite = QAccessible::queryAccessibleInterface(duree);
+        QCOMPARE(boite->text(QAccessible::Name), QStringLiteral("Durée souhaitée"));
+        QCOMPARE(boite->text(QAccessible::Value), QStringLiteral("20 ans"));
+        const QModelIndexList choisis = duree->view()->selectionModel()->selectedIndexes();
+        QCOMPARE(choisis.size(), 1);
+        QCOMPARE(choisis[0].data().toString(), QStringLiteral("20 ans"));
+        QCOMPARE(QApplication::focusWidget(), duree);
+    }
+
+    // Group titles, menu entries and status messages keep their pictographs on
+    // screen and drop them in the names a screen reader reads.
+    void names_without_pictographs()
+    {
+        MainWindow window;
+        const auto boites = window.findChildren<QGroupBox *>();
+        QCOMPARE(boites.size(), 4);
+        for (QGroupBox *boite : boites) {
+            QVERIFY(without_pictographs(boite->title()) != boite->title());
+            QCOMPARE(annonce(boite), without_pictographs(boite->title()));
+        }
+
+        QStringList entrees;
+        for (QAction *menu : window.menuBar()->actions()) {
+            QAccessibleInterface *liste = QAccessible::queryAccessibleInterface(menu->menu());
+            for (int i = 0; i < liste->childCount(); ++i) {
+                if (liste->child(i)->role() == QAccessible::MenuItem)
+                    entrees << liste->child(i)->text(QAccessible::Name);
+            }
+        }
+        QCOMPARE(entrees, QStringList({"Exporter en PDF", "Exporter en Excel", "Quitter",
+                                       "Visiter " + QString::fromUtf8(WEBSITE_LABEL),
+                                       "Voir sur GitHub", "À propos"}));
+
+        find_button(window, QStringLiteral("🔢 CALCULER"))->click();
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("✅ Simulation calculée - Mensualité: 1,450 €"));
+        QCOMPARE(annonce(window.statusBar()),
+                 QStringLiteral("Simulation calculée - Mensualité: 1,450 €"));
+    }
+
     void fields_announce_their_label_and_unit()
     {
         MainWindow window;
