@@ -21,10 +21,11 @@ namespace {
 class MendedText : public QAccessibleTextInterface
 {
 public:
-    // At the end of the text, Qt 6.4 seeks the end of the word or sentence that
-    // starts there, finds none and loops for ever. Asked one character earlier it
-    // returns the same item wherever it returns at all, and returns everywhere:
-    // the item that ends with the text. -2 stands for the cursor, -1 for the end.
+    // At the end of the text, Qt (6.4 and 6.8 alike) seeks the end of the word or
+    // sentence that starts there, finds none and loops for ever. Asked one
+    // character earlier it returns the same item wherever it returns at all, and
+    // returns everywhere: the item that ends with the text. -2 stands for the
+    // cursor, -1 for the end.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start,
                          int *end) const override
     {

@@ -13,7 +13,7 @@ class QObject;
 //
 // - Every line edit (spin boxes' own excepted): Qt's text queries, except that
 //   the word or sentence at the end of the text returns the item that ends there
-//   (Qt 6.4's loops for ever), and one attribute run covers the whole text (Qt
+//   (Qt's, 6.4 and 6.8 alike, loops for ever), and one attribute run covers the whole text (Qt
 //   gives empty runs, and a screen reader then drops the last character).
 // - Every combo box: its name is the name set on it, or its label's; its value is
 //   the current item (Qt's on Linux names the box after its current item).

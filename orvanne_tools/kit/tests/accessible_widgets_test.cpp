@@ -82,7 +82,7 @@ constexpr NamedQuery queries[] = {
     {"after", &QAccessibleTextInterface::textAfterOffset},
 };
 
-// Where Qt 6.4's own query never returns: the word or sentence at the end.
+// Where Qt's own query never returns (6.4 and 6.8 alike): the word or sentence at the end.
 bool freezes_qt(int offset, int length, QAccessible::TextBoundaryType type, Query query)
 {
     return query == &QAccessibleTextInterface::textAtOffset && length > 0

@@ -159,9 +159,9 @@ def find_application(pid):
 
 def check_announcements(window, heard):
     for tab, field_name, sentence in ANNOUNCEMENTS:
-        find(window, Atspi.Role.PAGE_TAB, tab).get_action_iface().do_action(0)
+        Atspi.Action.do_action(find(window, Atspi.Role.PAGE_TAB, tab), 0)
         field = find(window, Atspi.Role.TEXT, field_name)
-        field.get_component_iface().grab_focus()
+        Atspi.Component.grab_focus(field)
         wait_for(lambda: focused(field), 5)
         key("Return")
         check(heard.heard(sentence), f"{tab}: Return in {field_name} announces: {sentence} "
@@ -172,8 +172,8 @@ def check_announcements(window, heard):
 def check_text_queries(window):
     for name, text, last_word in FILLED_FIELDS:
         field = find(window, Atspi.Role.TEXT, name)
-        length = field.get_character_count()
-        check(field.get_text(0, -1) == text and length == len(text),
+        length = Atspi.Text.get_character_count(field)
+        check(Atspi.Text.get_text(field, 0, -1) == text and length == len(text),
               f"{name} holds {text!r}")
         answered = True
         for offset in range(-1, length + 1):
@@ -192,7 +192,7 @@ def check_text_queries(window):
         if not check(answered, f"{name}: every text query at every offset and boundary "
                                f"returns"):
             return False
-        word = field.get_text_at_offset(length, Atspi.TextBoundaryType.WORD_START)
+        word = Atspi.Text.get_text_at_offset(field, length, Atspi.TextBoundaryType.WORD_START)
         check((word.content, word.start_offset, word.end_offset) == (last_word, 0, length),
               f"{name}: the word at the end is {last_word!r} "
               f"(got {word.content!r} {word.start_offset}-{word.end_offset})")
@@ -205,7 +205,7 @@ def check_attribute_runs(window):
         length = len(text)
         runs = set()
         for offset in range(length):
-            _, start, end = field.get_attribute_run(offset, False)
+            _, start, end = Atspi.Text.get_attribute_run(field, offset, False)
             runs.add((start, end))
             check(start <= offset < end, f"{name}: the attribute run at {offset} "
                                          f"holds it ({start}-{end})")
@@ -214,7 +214,7 @@ def check_attribute_runs(window):
 
 def check_combo(window, heard):
     name, before, after = COMBO
-    find(window, Atspi.Role.PAGE_TAB, "Capacité d'emprunt").get_action_iface().do_action(0)
+    Atspi.Action.do_action(find(window, Atspi.Role.PAGE_TAB, "Capacité d'emprunt"), 0)
     combo = find(window, Atspi.Role.COMBO_BOX, name)
     if not check(combo is not None, f"a combo box is named {name!r}"):
         return
@@ -223,11 +223,11 @@ def check_combo(window, heard):
         items = [node for node in descendants(combo) if node.get_role() == Atspi.Role.LIST_ITEM]
         selected = [node.get_name() for node in items
                     if node.get_state_set().contains(Atspi.StateType.SELECTED)]
-        return combo.get_text_iface().get_text(0, -1), selected
+        return Atspi.Text.get_text(combo, 0, -1), selected
 
     check(value_and_selection() == (before, [before]),
           f"{name}: value {before!r}, its item alone selected: {value_and_selection()}")
-    combo.get_component_iface().grab_focus()
+    Atspi.Component.grab_focus(combo)
     wait_for(lambda: focused(combo), 5)
     key("Down")
     check(heard.heard(after), f"{name}: Down announces {after!r}")
@@ -240,7 +240,7 @@ def check_combo(window, heard):
 def check_empty_field_focus(window, heard):
     before = find(window, Atspi.Role.TEXT, "Revenus mensuels nets")
     empty = "Charges mensuelles (crédits en cours)"
-    before.get_component_iface().grab_focus()
+    Atspi.Component.grab_focus(before)
     wait_for(lambda: focused(before), 5)
     pump(0.5)
     heard.focus_events.clear()
@@ -263,6 +263,7 @@ def check_names(window):
 
 
 def main():
+    # getTextAtOffset and its kin, which Orca 43 asks, are deprecated in libatspi.
     warnings.simplefilter("ignore", DeprecationWarning)
     Atspi.set_timeout(QUERY_TIMEOUT_MS, 30000)
     program = subprocess.Popen([sys.argv[1]])
