@@ -13,8 +13,9 @@ class QObject;
 //
 // - Every line edit (spin boxes' own excepted): Qt's text queries, except that
 //   the word or sentence at the end of the text returns the item that ends there
-//   (Qt's, 6.4 and 6.8 alike, loops for ever), and one attribute run covers the whole text (Qt
-//   gives empty runs, and a screen reader then drops the last character).
+//   (Qt's, 6.4 and 6.8 alike, loops for ever), and one attribute run covers the
+//   whole text (Qt gives empty runs; a screen reader then drops the last character).
+// - Every menu entry: named without the pictographs of its text.
 // - Every combo box: its name is the name set on it, or its label's; its value is
 //   the current item (Qt's on Linux names the box after its current item).
 // - The icon of a message box: named after the kind of message ("Avertissement").
