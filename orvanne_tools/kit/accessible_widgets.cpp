@@ -3,8 +3,8 @@
 #include "announcer.h"
 
 #include <QAbstractItemView>
-#include <QAction>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -58,8 +58,7 @@ class FieldAccessible : public QAccessibleWidget,
 public:
     explicit FieldAccessible(QLineEdit *edit)
         : QAccessibleWidget(edit, QAccessible::EditableText)
-    {
-    }
+    { }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
@@ -250,15 +249,15 @@ public:
     }
     int characterCount() const override { return int(combo()->currentText().size()); }
     int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
+    void setCursorPosition(int) override { }
     void selection(int, int *start, int *end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
     QRect characterRect(int) const override { return QRect(); }
     int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
+    void scrollToSubstring(int, int) override { }
 
     // The list it opens, then the line edit of an editable box, as Qt presents them.
     int childCount() const override { return combo()->lineEdit() != nullptr ? 2 : 1; }
@@ -319,8 +318,7 @@ class MessageIconAccessible : public QAccessibleWidget
 public:
     explicit MessageIconAccessible(QLabel *icon)
         : QAccessibleWidget(icon, QAccessible::Graphic)
-    {
-    }
+    { }
 
     QString text(QAccessible::Text t) const override
     {
@@ -363,15 +361,11 @@ public:
     MenuEntryAccessible(QWidget *owner, QAction *action)
         : entry(action)
         , owner(owner)
-    {
-    }
+    { }
 
     bool isValid() const override { return entry && owner; }
     QObject *object() const override { return entry; }
-    QWindow *window() const override
-    {
-        return owner ? owner->window()->windowHandle() : nullptr;
-    }
+    QWindow *window() const override { return owner ? owner->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override
     {
         return QAccessible::queryAccessibleInterface(owner);
@@ -435,7 +429,7 @@ public:
         }
         return QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
+    void setText(QAccessible::Text, const QString &) override { }
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         return type == QAccessible::ActionInterface
@@ -510,7 +504,8 @@ QAccessibleInterface *make_accessible_interface(const QString &class_name, QObje
         auto *action = qobject_cast<QAction *>(object);
         const QObjectList owners = action != nullptr ? action->associatedObjects() : QObjectList();
         for (QObject *owner : owners) {
-            if (qobject_cast<QMenu *>(owner) != nullptr || qobject_cast<QMenuBar *>(owner) != nullptr)
+            if (qobject_cast<QMenu *>(owner) != nullptr
+                || qobject_cast<QMenuBar *>(owner) != nullptr)
                 return new MenuEntryAccessible(static_cast<QWidget *>(owner), action);
         }
     } else if (class_name == QLatin1String("Announcer")) {

@@ -28,8 +28,8 @@ QWidget *MainWindow::create_amortissement_tab()
         QStringLiteral("📋 Tableau d'amortissement détaillé (lancez d'abord une simulation)"));
     info->setStyleSheet(
         QStringLiteral("color: %1; padding: 10px;").arg(to_qstring(COLORS["text_secondary"])));
-    make_accessible(info, QStringLiteral(
-        "Tableau d'amortissement détaillé (lancez d'abord une simulation)"));
+    make_accessible(
+        info, QStringLiteral("Tableau d'amortissement détaillé (lancez d'abord une simulation)"));
     layout->addWidget(info);
 
     amort_table = new QTableWidget;

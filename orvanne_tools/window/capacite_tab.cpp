@@ -164,9 +164,9 @@ void MainWindow::calculer_capacite()
 
     capacite_card->set_value(to_qstring(texte_euros(*capacite)));
     mensualite_max_card->set_value(to_qstring(texte_euros(mensualite_max)));
-    announce(this, QStringLiteral("Capacité d'emprunt maximale %1, mensualité maximale %2")
-                       .arg(to_qstring(texte_euros(*capacite)),
-                            to_qstring(texte_euros(mensualite_max))));
+    announce(this,
+             QStringLiteral("Capacité d'emprunt maximale %1, mensualité maximale %2")
+                 .arg(to_qstring(texte_euros(*capacite)), to_qstring(texte_euros(mensualite_max))));
     statusBar()->showMessage(QStringLiteral("✅ Capacité calculée: ")
                              + to_qstring(texte_euros_virgules(*capacite)));
 }

@@ -60,8 +60,10 @@ QWidget *MainWindow::create_comparaison_tab()
         "📊 Comparez différents scénarios de crédit pour trouver la meilleure option."));
     info->setStyleSheet(
         QStringLiteral("color: %1; padding: 10px;").arg(to_qstring(COLORS["text_secondary"])));
-    make_accessible(info, QStringLiteral(
-        "Comparez différents scénarios de crédit pour trouver la meilleure option."));
+    make_accessible(
+        info,
+        QStringLiteral(
+            "Comparez différents scénarios de crédit pour trouver la meilleure option."));
     layout->addWidget(info);
 
     comparison_table = new QTableWidget(3, colonne_comparaison::nombre);
@@ -110,13 +112,14 @@ void MainWindow::calculer_comparaison()
         comparison_table->setItem(ligne, colonne_comparaison::mensualite,
                                   new QTableWidgetItem(texte));
         const auto nom = texte_cellule(*comparison_table, ligne, colonne_comparaison::scenario);
-        calcules << QStringLiteral("%1 %2").arg(
-            nom && !nom->empty() ? QString::fromStdString(*nom)
-                                 : QStringLiteral("ligne %1").arg(ligne + 1),
-            texte);
+        calcules << QStringLiteral("%1 %2").arg(nom && !nom->empty()
+                                                    ? QString::fromStdString(*nom)
+                                                    : QStringLiteral("ligne %1").arg(ligne + 1),
+                                                texte);
     }
-    announce(this, calcules.isEmpty()
-                       ? QStringLiteral("Aucune mensualité n'a pu être calculée")
-                       : QStringLiteral("Mensualités : ") + calcules.join(QStringLiteral(", ")));
+    announce(this,
+             calcules.isEmpty()
+                 ? QStringLiteral("Aucune mensualité n'a pu être calculée")
+                 : QStringLiteral("Mensualités : ") + calcules.join(QStringLiteral(", ")));
     statusBar()->showMessage(QStringLiteral("✅ Comparaison calculée"));
 }

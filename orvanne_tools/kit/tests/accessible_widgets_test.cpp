@@ -28,8 +28,7 @@ public:
     Made(const QString &class_name, QObject *object)
         : made(make_accessible_interface(class_name, object))
         , id(made != nullptr ? QAccessible::registerAccessibleInterface(made) : 0)
-    {
-    }
+    { }
     ~Made()
     {
         if (made != nullptr)
@@ -55,8 +54,8 @@ struct Answer
     bool operator==(const Answer &) const = default;
 };
 
-using Query = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *,
-                                                    int *) const;
+using Query
+    = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
 
 Answer ask(const QAccessibleTextInterface *text, Query query, int offset,
            QAccessible::TextBoundaryType type)
@@ -174,8 +173,8 @@ private slots:
 
         int start = -3;
         int end = -3;
-        const QString mot = ours->textInterface()->textAtOffset(length, QAccessible::WordBoundary,
-                                                                &start, &end);
+        const QString mot
+            = ours->textInterface()->textAtOffset(length, QAccessible::WordBoundary, &start, &end);
         QCOMPARE(mot, dernier_mot);
         if (length > 0)
             QCOMPARE(end, length);

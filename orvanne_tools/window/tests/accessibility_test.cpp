@@ -19,12 +19,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -177,9 +177,10 @@ private slots:
                     entrees << liste->child(i)->text(QAccessible::Name);
             }
         }
-        QCOMPARE(entrees, QStringList({"Exporter en PDF", "Exporter en Excel", "Quitter",
-                                       "Visiter " + QString::fromUtf8(WEBSITE_LABEL),
-                                       "Voir sur GitHub", "À propos"}));
+        QCOMPARE(entrees,
+                 QStringList({"Exporter en PDF", "Exporter en Excel", "Quitter",
+                              "Visiter " + QString::fromUtf8(WEBSITE_LABEL), "Voir sur GitHub",
+                              "À propos"}));
 
         find_button(window, QStringLiteral("🔢 CALCULER"))->click();
         QCOMPARE(window.statusBar()->currentMessage(),
