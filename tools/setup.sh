@@ -5,7 +5,7 @@
 
 ORVANNE_PACKAGES=(
   g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev libx11-dev dpkg-dev file desktop-file-utils
+  clang libclang-rt-dev libx11-dev dpkg-dev file desktop-file-utils
   fonts-noto-color-emoji xvfb xauth x11-utils imagemagick xdotool python3 locales
   qt6-translations-l10n fonts-liberation2
 )
