@@ -39,7 +39,7 @@ bool wayland_display_answers()
             return false;
         path = std::string(runtime) + '/' + path;
     }
-    sockaddr_un address{};
+    sockaddr_un address {};
     if (path.size() >= sizeof address.sun_path)
         return false;
     address.sun_family = AF_UNIX;
@@ -70,9 +70,7 @@ bool qt_has_wayland_plugin()
         folders << path + QStringLiteral("/platforms");
     for (const QString &folder : folders) {
         if (!folder.isEmpty()
-            && !QDir(folder)
-                    .entryList({QStringLiteral("libqwayland*.so")}, QDir::Files)
-                    .isEmpty())
+            && !QDir(folder).entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
             return true;
     }
     return false;
@@ -92,8 +90,9 @@ std::mutex held_lock;
 std::vector<HeldMessage> *held = nullptr;  // set while the application is created
 
 // Qt reports a window system it cannot reach (no display, a display that does
-// not answer, an unknown platform) with a fatal message, then aborts; in practice
-// no other fatal message comes while the application is being created.
+// not answer, an unknown platform, no plugin for the display there is) with a
+// fatal message, then aborts; in practice no other fatal message comes while the
+// application is being created.
 void hold(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type == QtFatalMsg) {
@@ -117,13 +116,13 @@ const char *or_null(const QByteArray &bytes)
 
 std::unique_ptr<QApplication> open_application(int &argc, char **argv)
 {
-    // Held until the application exists: on failure, Qt's English advice
-    // (reinstall the application) would only mislead.
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "-platformpluginpath" || option == "--platformpluginpath")
             platform_plugin_option = QString::fromLocal8Bit(argv[i + 1]);
     }
+    // Held until the application exists: on failure, Qt's English advice
+    // (reinstall the application) would only mislead.
     std::vector<HeldMessage> messages;
     {
         const std::lock_guard guard(held_lock);
@@ -156,8 +155,8 @@ void set_desktop_identity()
     QGuiApplication::setDesktopFileName(QString::fromLatin1(APP_ID));
     QIcon icon;
     for (const int size : ICON_SIZES) {
-        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(APP_ID)),
-                     QSize(size, size));
+        const QString path = QStringLiteral(":/icons/%1x%1/apps/%2.png").arg(size);
+        icon.addFile(path.arg(QLatin1String(APP_ID)), QSize(size, size));
     }
     QApplication::setWindowIcon(icon);
 }

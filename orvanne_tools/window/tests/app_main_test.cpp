@@ -34,9 +34,8 @@ void inspect_and_close()
                 == QStringLiteral("Liberation Sans");
             saw_window = !window->isMaximized() && !window->isFullScreen();
             const QList<QSize> sizes = window->windowIcon().availableSizes();
-            icon_at_theme_sizes = sizes
-                == QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48},
-                                {64, 64}, {128, 128}, {256, 256}};
+            icon_at_theme_sizes = sizes == QList<QSize> {{16, 16}, {24, 24},   {32, 32},  {48, 48},
+                                                         {64, 64}, {128, 128}, {256, 256}};
             // Each size is a picture read from the resources, not an empty entry:
             // the house at its middle is opaque.
             for (const QSize &size : sizes) {
