@@ -64,15 +64,15 @@ session=(env -u DISPLAY -u QT_QPA_PLATFORM -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM_
 # 1. Natively on Wayland.
 "${session[@]}" "$program" > "$scratch/native.out" 2>&1 &
 program_pid=$!
-app_id_sent() { grep -q "rq xdg_toplevel@[0-9]*\.set_app_id(\"$app_id\")" "$log"; }
+app_id_sent() { grep -q "rq xdg_toplevel[@#][0-9]*\.set_app_id(\"$app_id\")" "$log"; }
 if await app_id_sent; then
-  client=$(grep -o "client [0-9a-fx]* rq xdg_toplevel@[0-9]*\.set_app_id(\"$app_id\")" "$log" \
+  client=$(grep -o "client [0-9a-fx]* rq xdg_toplevel[@#][0-9]*\.set_app_id(\"$app_id\")" "$log" \
            | head -n 1 | cut -d' ' -f2)
-  drawn() { grep -q "client $client rq wl_surface@[0-9]*\.attach(wl_buffer@" "$log"; }
-  grep -q "client $client rq xdg_toplevel@[0-9]*\.set_title(\"Orvanne Tools v1\.0\.0\")" "$log" \
+  drawn() { grep -q "client $client rq wl_surface[@#][0-9]*\.attach(wl_buffer[@#]" "$log"; }
+  grep -q "client $client rq xdg_toplevel[@#][0-9]*\.set_title(\"Orvanne Tools v1\.0\.0\")" "$log" \
     || fail "native: the window's title did not reach the compositor"
   await drawn || fail "native: no buffer was attached to the window"
-  grep "client $client rq xdg_toplevel@[0-9]*\.set_\(app_id\|title\)" "$log" | sed 's/^.*rq /compositor saw: /'
+  grep "client $client rq xdg_toplevel[@#][0-9]*\.set_\(app_id\|title\)" "$log" | sed 's/^.*rq /compositor saw: /'
 else
   fail "native: the compositor saw no app_id $app_id"
   grep 'set_app_id' "$log"
