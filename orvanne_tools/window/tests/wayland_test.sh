@@ -64,15 +64,22 @@ session=(env -u DISPLAY -u QT_QPA_PLATFORM -u QT_PLUGIN_PATH -u QT_QPA_PLATFORM_
 # 1. Natively on Wayland.
 "${session[@]}" "$program" > "$scratch/native.out" 2>&1 &
 program_pid=$!
-app_id_sent() { grep -q "rq xdg_toplevel[@#][0-9]*\.set_app_id(\"$app_id\")" "$log"; }
+# Weston's protocol log: "client 0x... rq object@id.request(arguments)"; newer
+# versions add the client's "(PID n)" before "rq", and may write "#" for "@".
+app_id_line="rq xdg_toplevel[@#][0-9]+\.set_app_id\(\"${app_id//./\\.}\"\)"
+app_id_sent() { grep -qE "$app_id_line" "$log"; }
 if await app_id_sent; then
-  client=$(grep -o "client [0-9a-fx]* rq xdg_toplevel[@#][0-9]*\.set_app_id(\"$app_id\")" "$log" \
-           | head -n 1 | cut -d' ' -f2)
-  drawn() { grep -q "client $client rq wl_surface[@#][0-9]*\.attach(wl_buffer[@#]" "$log"; }
-  grep -q "client $client rq xdg_toplevel[@#][0-9]*\.set_title(\"Orvanne Tools v1\.0\.0\")" "$log" \
+  line=$(grep -E "$app_id_line" "$log" | head -n 1)
+  client=$(grep -oE 'client 0x[0-9a-f]+' <<< "$line" | cut -d' ' -f2)
+  by_client="client $client( \(PID [0-9]+\))? rq "
+  if [[ "$line" =~ \(PID\ ([0-9]+)\) ]] && [ "${BASH_REMATCH[1]}" != "$program_pid" ]; then
+    fail "native: the app_id came from process ${BASH_REMATCH[1]}, not the program ($program_pid)"
+  fi
+  drawn() { grep -qE "${by_client}wl_surface[@#][0-9]+\.attach\(wl_buffer[@#]" "$log"; }
+  grep -qE "${by_client}xdg_toplevel[@#][0-9]+\.set_title\(\"Orvanne Tools v1\.0\.0\"\)" "$log" \
     || fail "native: the window's title did not reach the compositor"
   await drawn || fail "native: no buffer was attached to the window"
-  grep "client $client rq xdg_toplevel[@#][0-9]*\.set_\(app_id\|title\)" "$log" | sed 's/^.*rq /compositor saw: /'
+  grep -E "${by_client}xdg_toplevel[@#][0-9]+\.set_(app_id|title)" "$log" | sed 's/^.*rq /compositor saw: /'
 else
   fail "native: the compositor saw no app_id $app_id"
   grep 'set_app_id' "$log"
