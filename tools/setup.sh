@@ -8,6 +8,7 @@ ORVANNE_PACKAGES=(
   clang libclang-rt-dev libx11-dev dpkg-dev file desktop-file-utils
   fonts-noto-color-emoji xvfb xauth x11-utils imagemagick xdotool python3 locales
   qt6-translations-l10n fonts-liberation2
+  lintian appstream librsvg2-bin weston qt6-wayland  # package check, icon rendering, Wayland tests
 )
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.
