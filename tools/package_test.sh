@@ -23,6 +23,21 @@ for needed in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-transla
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ "$depends" != *"-dev"* ]] || fail "Depends names a development package: $depends"
+# The dependencies are this release's: each names a package installed here, at a
+# version that satisfies it (Debian 13 renamed Qt's core library libqt6core6t64,
+# and each release has its own minimum versions).
+while read -r dependency; do
+  name="${dependency%% *}"
+  installed=$(dpkg-query -W -f='${Version}' "$name" 2>/dev/null) \
+    || fail "Depends names $name, which this release does not have installed: $depends"
+  if [[ "$dependency" =~ \((\<\<|\<=|=|\>=|\>\>)\ ([^\)]+)\) ]]; then
+    operator=$(case "${BASH_REMATCH[1]}" in
+      '<<') echo lt ;; '<=') echo le ;; '=') echo eq ;; '>=') echo ge ;; '>>') echo gt ;;
+    esac)
+    dpkg --compare-versions "$installed" "$operator" "${BASH_REMATCH[2]}" \
+      || fail "Depends asks $dependency, this release has $name $installed"
+  fi
+done < <(printf '%s\n' "$depends" | tr ',' '\n' | sed -E 's/^ +//; s/ +$//; s/:any//')
 [ "$(dpkg-deb -f "$deb" Recommends)" = "fonts-noto-color-emoji, fonts-liberation2, qt6-wayland" ] \
   || fail "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 version=$(dpkg-deb -f "$deb" Version)
