@@ -1,6 +1,7 @@
 # Checks that README.md agrees with the project it describes:
 # - its clone command names the default of the GITHUB_URL build setting;
-# - its Quick start holds exactly the two commands, and .ci/run runs the second;
+# - its Quick start holds exactly the two commands, and .ci/run runs the second,
+#   on this machine and in a fresh Debian 13 root;
 # - every file it links or shows exists, and its pictures stay under 200 KB.
 #
 #   cmake -DSOURCE_DIR=<project> -DGITHUB_URL_DEFAULT=<address> -P readme_test.cmake
@@ -40,6 +41,11 @@ endif()
 file(STRINGS "${SOURCE_DIR}/.ci/run" ci_test REGEX "^bash tools/test.sh$")
 if(NOT ci_test)
   fail(".ci/run does not run the README's test command")
+endif()
+file(STRINGS "${SOURCE_DIR}/.ci/run" ci_trixie
+     REGEX "^bash tools/test_on_debian.sh trixie bash tools/test.sh$")
+if(NOT ci_trixie)
+  fail(".ci/run does not run the README's test command in a Debian 13 root")
 endif()
 
 # Links and pictures inside the project. Brackets and semicolons would split

@@ -5,11 +5,11 @@
 
 ORVANNE_PACKAGES=(
   g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev libx11-dev dpkg-dev file desktop-file-utils
+  clang libclang-rt-dev libx11-dev dpkg-dev file desktop-file-utils
   fonts-noto-color-emoji xvfb xauth x11-utils imagemagick xdotool python3 locales
   qt6-translations-l10n fonts-liberation2
-  # The accessibility bus test: a D-Bus session, at-spi2-core's bus, its Python client, a window manager
-  dbus-daemon at-spi2-core python3-pyatspi openbox
+  lintian appstream librsvg2-bin weston qt6-wayland  # package check, icon rendering, Wayland tests
+  dbus-daemon at-spi2-core python3-pyatspi openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus and client, window manager
 )
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.

@@ -17,13 +17,28 @@ inline constexpr char NO_DISPLAY_MESSAGE[]
       "   Lancez-le depuis une session de bureau, ou sans affichage avec : "
       "orvanne_tools -platform offscreen\n";
 
+// What the program prints on standard error when a Wayland display answers but Qt
+// has no Wayland platform plugin to reach it, and no X display can be used instead.
+inline constexpr char NO_WAYLAND_PLUGIN_MESSAGE[]
+    = "❌ Orvanne Tools ne peut pas ouvrir sa fenêtre : un affichage Wayland est "
+      "joignable, mais le module Wayland de Qt n'est pas installé.\n"
+      "   Installez-le avec : sudo apt install qt6-wayland\n";
+
 // Creates the application object with the command line unchanged (argc must
 // outlive it). When the window system cannot be reached (no display, a display
 // that does not answer, an unknown platform), Qt would print its own advice and
-// abort; instead this prints NO_DISPLAY_MESSAGE on standard error and ends the
-// process at once with exit status 1. Qt's other messages during the creation are
-// passed on, as Qt would have printed them, once the application exists.
+// abort; instead this prints a message on standard error and ends the process at
+// once with exit status 1: NO_WAYLAND_PLUGIN_MESSAGE when the compositor that
+// WAYLAND_DISPLAY names accepts a connection but none of the folders where Qt
+// looks for platform plugins holds a Wayland one, NO_DISPLAY_MESSAGE otherwise.
+// Qt's other messages during the creation are passed on, as Qt would have printed
+// them, once the application exists.
 std::unique_ptr<QApplication> open_application(int &argc, char **argv);
+
+// Names the program's desktop entry to Qt (APP_ID: the Wayland app_id and the
+// entry the desktop matches an X11 window to) and sets the program's icon, from
+// the module's resources, on every window. The application must exist.
+void set_desktop_identity();
 
 // Installs Qt's own French catalogue, qtbase_fr.qm read from folder, on the
 // application, so that the texts Qt writes itself (the save dialog, its question

@@ -3,9 +3,11 @@
 #include "app_main.h"
 
 #include "main_window.h"
+#include "orvanne_config.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QIcon>
 #include <QStyle>
 #include <QTimer>
 
@@ -17,9 +19,12 @@ bool checked_fusion = false;
 bool qt_in_french = false;
 bool arial_metrics = false;
 bool saw_window = false;
+bool names_desktop_entry = false;
+bool icon_at_theme_sizes = false;
 
 void inspect_and_close()
 {
+    names_desktop_entry = QGuiApplication::desktopFileName() == QLatin1String(APP_ID);
     checked_fusion = QApplication::style()->name().compare("fusion", Qt::CaseInsensitive) == 0;
     qt_in_french = QCoreApplication::translate("QLineEdit", "Select All")
         == QStringLiteral("Tout sélectionner");
@@ -28,6 +33,16 @@ void inspect_and_close()
             arial_metrics = QFontInfo(window->centralWidget()->font()).family()
                 == QStringLiteral("Liberation Sans");
             saw_window = !window->isMaximized() && !window->isFullScreen();
+            const QList<QSize> sizes = window->windowIcon().availableSizes();
+            icon_at_theme_sizes = sizes == QList<QSize> {{16, 16}, {24, 24},   {32, 32},  {48, 48},
+                                                         {64, 64}, {128, 128}, {256, 256}};
+            // Each size is a picture read from the resources, not an empty entry:
+            // the house at its middle is opaque.
+            for (const QSize &size : sizes) {
+                const QImage picture = window->windowIcon().pixmap(size).toImage();
+                icon_at_theme_sizes = icon_at_theme_sizes && picture.size() == size
+                    && picture.pixelColor(size.width() / 2, size.height() / 2).alpha() == 255;
+            }
             window->close();
         }
     }
@@ -62,6 +77,8 @@ int main()
     expect(qt_in_french, "Qt's own texts are in French");
     expect(arial_metrics, "the style sheet's fonts have Arial's metrics (Liberation Sans)");
     expect(saw_window, "the main window is shown, neither maximised nor full screen");
+    expect(names_desktop_entry, "Qt knows the desktop entry's name, the program's id");
+    expect(icon_at_theme_sizes, "the window's icon has the hicolor sizes, 16 to 256 px");
     if (failures == 0)
         std::puts("PASS: app_main");
     return failures == 0 ? 0 : 1;

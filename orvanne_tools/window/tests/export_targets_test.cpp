@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -171,8 +172,9 @@ public:
     AsNobody() { active = ::setegid(NOBODY) == 0 && ::seteuid(NOBODY) == 0; }
     ~AsNobody()
     {
-        static_cast<void>(::seteuid(0));
-        static_cast<void>(::setegid(0));
+        // The cases that follow would prove nothing as nobody.
+        if (active && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            std::abort();
     }
     AsNobody(const AsNobody &) = delete;
     AsNobody &operator=(const AsNobody &) = delete;

@@ -40,7 +40,9 @@ struct Texte
     QString francais;
 };
 
-// Read from Debian 12's qtbase_fr.qm.
+// As Qt's French catalogue words them. Releases differ only in the space before
+// a colon or a question mark (ordinary, no-break or narrow no-break), so the
+// texts are compared by espaces_ordinaires below.
 const Texte DIALOGUE[] = {
     {"QFileDialog", "Look in:", QStringLiteral("Voir dans :")},
     {"QFileDialog", "File &name:", QStringLiteral("&Nom de fichier :")},
@@ -61,6 +63,23 @@ const Texte MENU_CHAMP[] = {
     {"QLineEdit", "Delete", QStringLiteral("Supprimer")},
     {"QLineEdit", "Select All", QStringLiteral("Tout sélectionner")},
 };
+
+// The text with every no-break space (U+00A0) and narrow no-break space (U+202F)
+// made an ordinary one: French typography puts either before ':' and '?', and
+// which one depends on the catalogue's release.
+QString espaces_ordinaires(QString texte)
+{
+    texte.replace(QChar(0x00A0), QLatin1Char(' '));
+    texte.replace(QChar(0x202F), QLatin1Char(' '));
+    return texte;
+}
+
+QStringList espaces_ordinaires(QStringList textes)
+{
+    for (QString &texte : textes)
+        texte = espaces_ordinaires(texte);
+    return textes;
+}
 
 // Notes the texts of the save dialog and of its question as each one opens,
 // before the answerer closes it.
@@ -157,7 +176,7 @@ private slots:
         QCOMPARE(resultat, installe);
         QCOMPARE(messages_notes, QStringList());
         for (const Texte &texte : MENU_CHAMP) {
-            QCOMPARE(QCoreApplication::translate(texte.contexte, texte.source),
+            QCOMPARE(espaces_ordinaires(QCoreApplication::translate(texte.contexte, texte.source)),
                      installe ? texte.francais : QString::fromUtf8(texte.source));
         }
     }
@@ -173,7 +192,8 @@ private slots:
         QStringList entrees;
         for (QAction *action : menu->actions()) {
             if (!action->isSeparator())
-                entrees << action->text().section(QLatin1Char('\t'), 0, 0);  // less the shortcut
+                entrees << espaces_ordinaires(
+                    action->text().section(QLatin1Char('\t'), 0, 0));  // less the shortcut
         }
         QStringList attendu;
         for (const Texte &texte : MENU_CHAMP)
@@ -189,7 +209,8 @@ private slots:
         QTranslator traducteur;
         QVERIFY(install_qt_translations(traducteur));
         for (const Texte &texte : DIALOGUE)
-            QCOMPARE(QCoreApplication::translate(texte.contexte, texte.source), texte.francais);
+            QCOMPARE(espaces_ordinaires(QCoreApplication::translate(texte.contexte, texte.source)),
+                     texte.francais);
 
         QTemporaryDir dossier;
         QVERIFY(dossier.isValid());
@@ -205,10 +226,10 @@ private slots:
         find_button(window, QStringLiteral("📊 Exporter en Excel"))->click();
 
         QCOMPARE(reponses.questions(), 1);
-        QCOMPARE(textes.dialogue,
+        QCOMPARE(espaces_ordinaires(textes.dialogue),
                  QStringList({DIALOGUE[0].francais, DIALOGUE[1].francais, DIALOGUE[2].francais,
                               DIALOGUE[3].francais, DIALOGUE[4].francais}));
-        QCOMPARE(textes.question,
+        QCOMPARE(espaces_ordinaires(textes.question),
                  QStringList({DIALOGUE[5].francais.arg(QStringLiteral("amortissement.csv")),
                               DIALOGUE[6].francais, DIALOGUE[7].francais}));
     }

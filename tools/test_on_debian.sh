@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Runs a command of the project, by default the README's test command
+# (bash tools/test.sh), whole, in a fresh minimal Debian root: the proof that a
+# new user of that release gets there from nothing. Continuous integration runs it
+# for Debian 13 after the tests on the machine itself.
+#
+#   tools/test_on_debian.sh [suite [command...]]
+#       suite: trixie (Debian 13, the default) or bookworm (Debian 12)
+#       command: run in the clone, as root; default: bash tools/test.sh
+#
+# As root, with mmdebstrap (installed here when missing):
+# - the root is made by `mmdebstrap --variant=minbase` from Debian's mirror, with
+#   its updates and security suites, in build-debian-<suite>/root inside this
+#   checkout, and holds a fresh clone of the commit checked out here (HEAD, not the
+#   uncommitted changes) at /src;
+# - /proc, /dev and /sys are bound into it and it gets a /tmp of its own (a tmpfs);
+#   no service starts in it (policy-rc.d);
+# - at the end, whatever happens, every process still running inside the root is
+#   ended, everything mounted under it is unmounted, and the root is deleted.
+#   Nothing is left outside build-debian-<suite>/, which is emptied too.
+# The command's exit status is this script's.
+set -euo pipefail
+ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+suite="${1:-trixie}"
+shift || true
+[ "$#" -gt 0 ] || set -- bash tools/test.sh
+
+fail() { echo "test_on_debian: $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "must run as root (it makes a Debian root and mounts into it)"
+case "$suite" in
+  bookworm | trixie) ;;
+  *) fail "unknown suite $suite: bookworm or trixie" ;;
+esac
+if ! command -v mmdebstrap >/dev/null 2>&1; then
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends mmdebstrap
+fi
+
+work="$ORVANNE_ROOT/build-debian-$suite"
+root="$work/root"
+
+# Ends what runs inside the root, then unmounts from the deepest mount up.
+clean_up() {
+  local status=$?
+  if [ -d "$root" ]; then
+    local pids=() link
+    for proc in /proc/[0-9]*; do
+      link="$(readlink "$proc/root" 2>/dev/null)" || continue
+      if [ "$link" = "$root" ]; then pids+=("${proc#/proc/}"); fi
+    done
+    if [ "${#pids[@]}" -gt 0 ]; then
+      echo "test_on_debian: ending ${#pids[@]} processes left in the root"
+      kill -KILL "${pids[@]}" 2>/dev/null || true
+      sleep 1
+    fi
+    findmnt -rn -o TARGET | grep -F "$root/" | sort -r | while read -r target; do
+      umount -l "$target" || echo "test_on_debian: cannot unmount $target" >&2
+    done
+    if findmnt -rn -o TARGET | grep -qF "$root/"; then
+      echo "test_on_debian: mounts remain under $root; it is left in place" >&2
+      status=1
+    else
+      rm -rf "$work"
+    fi
+  fi
+  exit "$status"
+}
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+rm -rf "$work"
+mkdir -p "$work"
+
+started=$SECONDS
+echo "==> Debian $suite: root (mmdebstrap --variant=minbase)"
+# No mirror given: mmdebstrap then takes deb.debian.org with the release's
+# updates and security suites, as a fresh installation has.
+mmdebstrap --quiet --variant=minbase --include=ca-certificates "$suite" "$root"
+printf '#!/bin/sh\n# No service starts in this root.\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod 755 "$root/usr/sbin/policy-rc.d"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+git clone -q --no-hardlinks "$ORVANNE_ROOT" "$root/src"
+git -C "$root/src" checkout -q --detach "$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
+echo "    made in $((SECONDS - started)) s"
+
+for dir in proc dev sys; do
+  mount --rbind "/$dir" "$root/$dir"
+  mount --make-rslave "$root/$dir"
+done
+mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/tmp"
+
+started=$SECONDS
+echo "==> Debian $suite: $*"
+status=0
+chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin ${CI:+CI="$CI"} \
+  bash -c 'cd /src && exec "$@"' command "$@" || status=$?
+echo "    ran in $((SECONDS - started)) s, exit status $status"
+exit "$status"
