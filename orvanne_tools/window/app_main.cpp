@@ -13,6 +13,7 @@ int orvanne_window_main(int *argc, char **argv)
     // After the application has read the command line, so that it prevails over
     // any -style given there.
     QApplication::setStyle(QStringLiteral("Fusion"));
+    use_light_palette();
     QTranslator qt_french;
     install_qt_translations(qt_french);
     substitute_missing_fonts();

@@ -25,6 +25,13 @@ inline constexpr char NO_DISPLAY_MESSAGE[]
 // passed on, as Qt would have printed them, once the application exists.
 std::unique_ptr<QApplication> open_application(int &argc, char **argv);
 
+// Gives the application the light palette its style sheet is drawn against
+// (palette_claire), whatever the desktop's theme: a dark theme would otherwise
+// put the style sheet's dark text on dark backgrounds in every box, popup and
+// menu that the sheet does not paint. Call after the style is set and before any
+// window is built.
+void use_light_palette();
+
 // Installs Qt's own French catalogue, qtbase_fr.qm read from folder, on the
 // application, so that the texts Qt writes itself (the save dialog, its question
 // before replacing a file, the standard buttons, the fields' context menus) read
