@@ -8,6 +8,8 @@ ORVANNE_PACKAGES=(
   clang libclang-rt-14-dev libx11-dev dpkg-dev file desktop-file-utils
   fonts-noto-color-emoji xvfb xauth x11-utils imagemagick xdotool python3 locales
   qt6-translations-l10n fonts-liberation2
+  # Desktop tests: a window manager on the virtual display, GNOME's and qt6ct's platform themes
+  openbox qt6-gtk-platformtheme qt6ct
 )
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.

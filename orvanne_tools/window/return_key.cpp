@@ -1,6 +1,8 @@
 #include "return_key.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -15,14 +17,16 @@ bool is_return(const QKeyEvent *key)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
 }
 
-// Qt's group box takes the platform theme's button keys as a press on its check
-// box, and stops them there even when it has no check box. GNOME's theme (the
-// gtk3 platform theme) counts Return and Enter among those keys, with Space and
-// Select, so under it a Return left by a field never reached the page beyond the
-// field's group box, and the page's calculation did not run. A group box without
-// a check box has no use for Return or Enter: this passes them on to its parent,
-// as every other container does, for every group box of the application.
-class GroupBoxesPassReturn : public QObject
+// Qt takes the platform theme's "button keys" as a press on a group box's check
+// box and on a closed combo box, which opens its list; GNOME's theme (the gtk3
+// platform theme) counts Return and Enter among those keys, with Space and
+// Select. Under it a Return left by a field stopped at the field's group box,
+// even without a check box, and Return on the duration list opened the list: the
+// page's calculation never ran. Without a check box a group box has no use for
+// Return or Enter, and on a closed list they are the page's, as under every other
+// theme: this passes them on to the parent, for every group box and combo box of
+// the application. Space still opens a list and ticks a check box.
+class ReturnToThePage : public QObject
 {
 public:
     using QObject::QObject;
@@ -32,8 +36,13 @@ protected:
     {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
+        if (!is_return(static_cast<QKeyEvent *>(event)))
+            return false;
         const auto *box = qobject_cast<QGroupBox *>(watched);
-        if (box == nullptr || box->isCheckable() || !is_return(static_cast<QKeyEvent *>(event)))
+        const auto *list = qobject_cast<QComboBox *>(watched);
+        const bool theirs = (box != nullptr && !box->isCheckable())
+            || (list != nullptr && !list->isEditable() && !list->view()->isVisible());
+        if (!theirs)
             return false;
         // Handled here and left unaccepted: Qt offers the key to the parent next.
         event->ignore();
@@ -74,9 +83,9 @@ private:
 void click_on_return(QWidget *page, QPushButton *calculate)
 {
     new ReturnClicks(page, calculate);
-    static const QString group_boxes = QStringLiteral("orvanne-group-boxes-pass-return");
+    static const QString group_boxes = QStringLiteral("orvanne-return-to-the-page");
     if (qApp->findChild<QObject *>(group_boxes, Qt::FindDirectChildrenOnly) == nullptr) {
-        auto *filter = new GroupBoxesPassReturn(qApp);
+        auto *filter = new ReturnToThePage(qApp);
         filter->setObjectName(group_boxes);
         qApp->installEventFilter(filter);
     }
