@@ -75,7 +75,6 @@ protected:
                 connect(window->windowHandle(), &QWindow::screenChanged, this,
                         &WindowOnScreen::follow_screen);
                 follow_screen(window->windowHandle()->screen());
-                fit(Placing::always);
             }
         } else if (event->type() == QEvent::Move) {
             // The window manager has framed or placed the window: the frame's
@@ -114,18 +113,16 @@ private:
         screen = now;
         if (screen == nullptr)
             return;
-        const auto refit = [this] { fit(); };
-        connect(screen, &QScreen::availableGeometryChanged, this, refit);
-        connect(screen, &QScreen::geometryChanged, this, refit);
-        connect(screen, &QScreen::logicalDotsPerInchChanged, this, refit);
+        connect(screen, &QScreen::availableGeometryChanged, this, &WindowOnScreen::fit);
+        connect(screen, &QScreen::geometryChanged, this, &WindowOnScreen::fit);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, &WindowOnScreen::fit);
         fit();
     }
 
-    // Whether fit() may move a window it has not resized: at the first show only,
-    // never under a user who is dragging the window.
-    enum class Placing { always, when_resized };
-
-    void fit(Placing placing = Placing::when_resized)
+    // Sets the minimum for the screen; shrinks and moves the window, frame and all,
+    // into the screen's available area when it does not fit. A window that fits
+    // is left where the window manager or the user put it.
+    void fit()
     {
         if (!whole.isValid() || screen == nullptr || fitting)
             return;
@@ -151,8 +148,7 @@ private:
                 std::max(area.left(), std::min(corner.x(), area.right() + 1 - outer.width())));
             corner.setY(
                 std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - outer.height())));
-            if ((resized || placing == Placing::always)
-                && corner != window->frameGeometry().topLeft())
+            if (resized && corner != window->frameGeometry().topLeft())
                 window->move(corner);
         }
         fitting = false;
