@@ -216,13 +216,7 @@ class DarkThemeTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        substitute_missing_fonts();
-        // On the offscreen platform the save dialog is Qt's own, as under qt6ct.
-        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_DontUseNativeDialogs)
-                || QGuiApplication::platformName() == QStringLiteral("offscreen"));
-    }
+    void initTestCase() { substitute_missing_fonts(); }
 
     void every_box_reads_at_aa_data()
     {
@@ -273,6 +267,8 @@ private slots:
             lowest = measure_modal(
                 [&] { action_named(window, QStringLiteral("📊 Exporter en Excel"))->trigger(); },
                 &report);
+            // Qt's own dialog, as under qt6ct or without a platform theme.
+            QVERIFY(report.join(u' ').contains(QStringLiteral("fileNameLabel")));
         } else if (boite == QStringLiteral("liste")) {
             window.findChild<QTabWidget *>()->setCurrentIndex(1);
             QComboBox *combo = Acces::cap_duree_combo(window);
