@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -130,7 +131,12 @@ private:
         const QRect area = screen->availableGeometry();
         const QRect frame = window->frameGeometry();
         const QRect inside = window->geometry();
-        const QSize frame_size = frame.size() - inside.size();
+        QSize frame_size = frame.size() - inside.size();
+        // At a fractional scale the frame's size in logical pixels is rounded, and
+        // may come out a pixel short of the screen pixels it takes.
+        const qreal ratio = window->devicePixelRatioF();
+        if (ratio != std::floor(ratio))
+            frame_size += QSize(1, 1);
         const QSize room = area.size() - frame_size;
         const QSize minimum = whole.boundedTo(room);
         if (window->minimumSize() != minimum)
