@@ -116,8 +116,9 @@ private slots:
     }
 
     // On each screen and each tab: the window, frame included, lies within the
-    // screen's available area; the status bar is on screen; the tab's main button,
-    // once it has the focus, is shown whole; the wheel reaches the page's bottom.
+    // screen's available area; the status bar is on screen; Tab goes from the
+    // page's first control to its main button, each shown whole as it gets the
+    // focus; the wheel reaches the page's bottom, the main button in view.
     // Where the screen holds the minimum, it is the minimum of every other large
     // screen and no page scrolls.
     void every_control_can_be_reached()
@@ -164,9 +165,24 @@ private slots:
 
             QPushButton *button = find_button(*page, MAIN_BUTTONS[tab]);
             QVERIFY(button);
-            button->setFocus(Qt::TabFocusReason);
+            // Tab from the page's first control to its main button, as a keyboard
+            // user goes: each control shows whole as it gets the focus.
+            QWidget *focus = page;
+            do
+                focus = focus->nextInFocusChain();
+            while (!(focus->focusPolicy() & Qt::TabFocus) || !focus->isVisible());
+            QVERIFY(page->isAncestorOf(focus));
+            focus->setFocus(Qt::TabFocusReason);
             QString why;
-            QVERIFY2(whole_in_view(*window, tab, button, &why), qPrintable(why));
+            for (int step = 0; step < 12; ++step) {
+                QCOMPARE(QApplication::focusWidget(), focus);
+                QVERIFY2(whole_in_view(*window, tab, focus, &why), qPrintable(why));
+                if (focus == button)
+                    break;
+                QTest::keyClick(focus, Qt::Key_Tab);
+                focus = QApplication::focusWidget();
+            }
+            QCOMPARE(focus, button);
 
             // The wheel over the page, as a user scrolls: down to the page's end.
             bar->setValue(0);
