@@ -198,20 +198,28 @@ private slots:
         }
     }
 
-    // A window taken from the large screen to the laptop's shrinks into it, and
-    // gets its whole minimum back on the large screen.
+    void moving_to_another_screen_judges_again_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("to the 1366 x 768 laptop") << "portable";
+        QTest::newRow("to 150 %") << "echelle-150";
+    }
+
+    // A window taken from the large screen to a smaller one, or to a larger
+    // scale, shrinks into it, and gets its whole minimum back on the large screen.
     void moving_to_another_screen_judges_again()
     {
+        QFETCH(QString, screen);
         QScreen *grand = screen_named(QStringLiteral("grand"));
-        QScreen *portable = screen_named(QStringLiteral("portable"));
+        QScreen *other = screen_named(screen);
         const auto window = open_on(grand);
         QVERIFY(window);
         QCOMPARE(window->minimumSize(), whole);
 
-        window->windowHandle()->setScreen(portable);
-        window->move(portable->availableGeometry().topLeft());
-        QTRY_COMPARE(window->screen(), portable);
-        QTRY_VERIFY(portable->availableGeometry().contains(window->frameGeometry()));
+        window->windowHandle()->setScreen(other);
+        window->move(other->availableGeometry().topLeft());
+        QTRY_COMPARE(window->screen(), other);
+        QTRY_VERIFY(other->availableGeometry().contains(window->frameGeometry()));
         QVERIFY(window->minimumHeight() < whole.height());
 
         window->windowHandle()->setScreen(grand);
