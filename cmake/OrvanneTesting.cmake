@@ -10,6 +10,9 @@ function(orvanne_add_test name)
   target_link_libraries(${name} PRIVATE orvanne_warnings ${arg_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   if(arg_GUI)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # A 1920 x 1080 screen, which holds the window at its full minimum size
+    # (Qt's offscreen screen is 800 x 800 by default).
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/cmake/offscreen-1920x1080.json")
   endif()
 endfunction()

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Sourced by run.sh and test.sh: announces the steps of a run, installs what
-# building, running and testing need on Debian 12 (only when something is
-# missing), and configures a build folder.
+# building, running and testing need on Debian 12 or 13 (only when something
+# is missing; every name below exists on both), and configures a build folder.
 
 ORVANNE_PACKAGES=(
   g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
@@ -10,6 +10,8 @@ ORVANNE_PACKAGES=(
   qt6-translations-l10n fonts-liberation2
   lintian appstream librsvg2-bin weston qt6-wayland  # package check, icon rendering, Wayland tests
   dbus-daemon at-spi2-core python3-pyatspi openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus and client, window manager
+  # Desktop tests (with openbox above): GNOME's and qt6ct's platform themes
+  qt6-gtk-platformtheme qt6ct
 )
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.

@@ -14,6 +14,7 @@ int orvanne_window_main(int *argc, char **argv)
     // any -style given there.
     QApplication::setStyle(QStringLiteral("Fusion"));
     set_desktop_identity();
+    use_light_palette();
     QTranslator qt_french;
     install_qt_translations(qt_french);
     substitute_missing_fonts();

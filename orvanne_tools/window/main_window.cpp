@@ -6,77 +6,176 @@
 #include "input_field.h"
 #include "orvanne_config.h"
 #include "qt_string.h"
+#include "scrolling_page.h"
 #include "stylesheet.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// Keeps every page whole at the window's minimum size. The paddings, margins and
-// font sizes stacked from the menu bar down to the last result card take about
-// 800 pixels even if each line of text were no taller than its font size, and
-// real fonts' lines are taller (Arial's about 1.12 times the size): the pages need
-// more than 800 pixels of height, and Qt's minimum for the tab widget leaves out
-// the pane's padding and the extra lines of word-wrapped text, so at 1200 x 800
-// the result cards would cut their values in half. At the window's first show,
-// when every page has its geometry and before the window reaches the screen, the
-// minimum height grows by what the most squeezed page lacks at the minimum size;
-// it never goes below 1200 x 800.
-class WholePagesAtMinimumSize : public QObject
+// Room left around a control that gets the focus when its page scrolls it into
+// view: its group box's edge, not the next control, shows beyond it.
+constexpr int FOCUS_MARGIN = 12;
+
+// The window's minimum size, and the window itself, against the screen it is on.
+//
+// Whole pages: the paddings, margins and font sizes stacked from the menu bar down
+// to the last result card take about 800 pixels even if each line of text were no
+// taller than its font size, and real fonts' lines are taller (Arial's about 1.12
+// times the size): the pages need more than 800 pixels of height, and Qt's minimum
+// for the tab widget leaves out the pane's padding and the extra lines of
+// word-wrapped text, so at 1200 x 800 the result cards would cut their values in
+// half. At the window's first show, when every page has its geometry and before
+// the window reaches the screen, the minimum grows by what the most squeezed page
+// lacks at the minimum size; it never goes below 1200 x 800.
+//
+// The screen: where the screen's available area cannot hold that minimum with the
+// window's frame (a 1366 x 768 laptop, a 1920 x 1080 screen at 150 %), the minimum
+// shrinks to what the area holds, the window shrinks into the area, and each page
+// scrolls within its tab. Judged again when the window moves to another screen and
+// when its screen's area or scale changes; wherever the minimum fits, the window is
+// the one above, with no scroll bar.
+class WindowOnScreen : public QObject
 {
 public:
-    WholePagesAtMinimumSize(QWidget *window, QTabWidget *tabs)
+    WindowOnScreen(QWidget *window, QTabWidget *tabs)
         : QObject(window)
         , window(window)
         , tabs(tabs)
     {
         window->installEventFilter(this);
+        // Whatever moves the focus (Tab, a label's shortcut, a click, the program),
+        // the control that gets it is shown whole.
+        connect(qApp, &QApplication::focusChanged, this, &WindowOnScreen::show_focus);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == window && event->type() == QEvent::Show) {
-            window->removeEventFilter(this);
-            adjust();
+        if (watched != window)
+            return false;
+        if (event->type() == QEvent::Show) {
+            if (!whole.isValid()) {
+                whole = pages_whole();
+                connect(window->windowHandle(), &QWindow::screenChanged, this,
+                        &WindowOnScreen::follow_screen);
+                follow_screen(window->windowHandle()->screen());
+            }
+        } else if (event->type() == QEvent::Move) {
+            // The window manager has framed or placed the window: the frame's
+            // size may be known only now.
+            fit();
         }
         return false;
     }
 
 private:
-    void adjust()
+    // The least size at which every page is whole.
+    QSize pages_whole() const
     {
         // Every page gets the room of the one shown; what the window holds beyond
         // its minimum goes to the tab widget.
-        const QSize room = tabs->currentWidget()->size();
+        const auto *shown = static_cast<ScrollingPage *>(tabs->currentWidget());
+        const QSize room = shown->maximumViewportSize();
         const int width = room.width() - (window->width() - window->minimumWidth());
         const int height = room.height() - (window->height() - window->minimumHeight());
-        int missing = 0;
+        QSize missing(0, 0);
         for (int i = 0; i < tabs->count(); ++i) {
-            const QWidget *page = tabs->widget(i);
-            int needed = page->minimumSizeHint().height();
+            const QWidget *page = static_cast<ScrollingPage *>(tabs->widget(i))->page();
+            const QSize least = page->minimumSizeHint();
+            int needed = least.height();
             if (page->hasHeightForWidth())
-                needed = std::max(needed, page->heightForWidth(width));
-            missing = std::max(missing, needed - height);
+                needed = std::max(needed, page->heightForWidth(std::max(width, least.width())));
+            missing = missing.expandedTo(QSize(least.width() - width, needed - height));
         }
-        if (missing > 0)
-            window->setMinimumHeight(window->minimumHeight() + missing);
+        return window->minimumSize() + missing;
+    }
+
+    void follow_screen(QScreen *now)
+    {
+        if (screen != nullptr)
+            disconnect(screen, nullptr, this, nullptr);
+        screen = now;
+        if (screen == nullptr)
+            return;
+        connect(screen, &QScreen::availableGeometryChanged, this, &WindowOnScreen::fit);
+        connect(screen, &QScreen::geometryChanged, this, &WindowOnScreen::fit);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, &WindowOnScreen::fit);
+        fit();
+    }
+
+    // Sets the minimum for the screen; shrinks and moves the window, frame and all,
+    // into the screen's available area when it does not fit. A window that fits
+    // is left where the window manager or the user put it.
+    void fit()
+    {
+        if (!whole.isValid() || screen == nullptr || fitting)
+            return;
+        fitting = true;
+        const QRect area = screen->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const QRect inside = window->geometry();
+        QSize frame_size = frame.size() - inside.size();
+        // At a fractional scale the frame's size in logical pixels is rounded, and
+        // may come out a pixel short of the screen pixels it takes.
+        const qreal ratio = window->devicePixelRatioF();
+        if (ratio != std::floor(ratio))
+            frame_size += QSize(1, 1);
+        const QSize room = area.size() - frame_size;
+        const QSize minimum = whole.boundedTo(room);
+        if (window->minimumSize() != minimum)
+            window->setMinimumSize(minimum);
+        if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            const QSize size = window->size().boundedTo(room).expandedTo(minimum);
+            const bool resized = size != window->size();
+            if (resized)
+                window->resize(size);
+            // Frame and all within the area, the top edge last so that the title
+            // bar stays on screen whatever else gives.
+            QPoint corner = window->frameGeometry().topLeft();
+            const QSize outer = size + frame_size;
+            corner.setX(
+                std::max(area.left(), std::min(corner.x(), area.right() + 1 - outer.width())));
+            corner.setY(
+                std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - outer.height())));
+            if (resized && corner != window->frameGeometry().topLeft())
+                window->move(corner);
+        }
+        fitting = false;
+    }
+
+    void show_focus(QWidget *, QWidget *now)
+    {
+        if (now == nullptr || now->window() != window)
+            return;
+        for (int i = 0; i < tabs->count(); ++i) {
+            auto *area = static_cast<ScrollingPage *>(tabs->widget(i));
+            area->show_whole(now, FOCUS_MARGIN);
+        }
     }
 
     QWidget *window;
     QTabWidget *tabs;
+    QPointer<QScreen> screen;
+    QSize whole;  // invalid until the first show
+    bool fitting = false;
 };
 
 }  // namespace
@@ -110,7 +209,7 @@ void MainWindow::setup_ui()
     // Each page with its title and the name a screen reader announces for its tab,
     // French words without the title's pictograph.
     const auto onglet = [tabs](QWidget *page, const QString &titre, const QString &nom) {
-        const int index = tabs->addTab(page, titre);
+        const int index = tabs->addTab(new ScrollingPage(page), titre);
         tabs->tabBar()->setAccessibleTabName(index, nom);
     };
     onglet(create_simulation_tab(), QStringLiteral("🏠 Simulation Crédit"),
@@ -122,7 +221,7 @@ void MainWindow::setup_ui()
     onglet(create_amortissement_tab(), QStringLiteral("📋 Amortissement"),
            QStringLiteral("Amortissement"));
     layout->addWidget(tabs);
-    new WholePagesAtMinimumSize(this, tabs);
+    new WindowOnScreen(this, tabs);
 }
 
 QWidget *MainWindow::create_header()

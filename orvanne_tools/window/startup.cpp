@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "orvanne_config.h"
+#include "palette_claire.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -141,6 +142,11 @@ std::unique_ptr<QApplication> open_application(int &argc, char **argv)
         qt_message_output(message.type, context, message.text);
     }
     return application;
+}
+
+void use_light_palette()
+{
+    QApplication::setPalette(palette_claire());
 }
 
 bool install_qt_translations(QTranslator &translator, const QString &folder)

@@ -40,6 +40,13 @@ std::unique_ptr<QApplication> open_application(int &argc, char **argv);
 // the module's resources, on every window. The application must exist.
 void set_desktop_identity();
 
+// Gives the application the light palette its style sheet is drawn against
+// (palette_claire), whatever the desktop's theme: a dark theme would otherwise
+// put the style sheet's dark text on dark backgrounds in every box, popup and
+// menu that the sheet does not paint. Call after the style is set and before any
+// window is built.
+void use_light_palette();
+
 // Installs Qt's own French catalogue, qtbase_fr.qm read from folder, on the
 // application, so that the texts Qt writes itself (the save dialog, its question
 // before replacing a file, the standard buttons, the fields' context menus) read

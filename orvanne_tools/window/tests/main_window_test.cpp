@@ -4,6 +4,7 @@
 #include "orvanne_config.h"
 #include "stylesheet.h"
 #include "url_catcher.h"
+#include "window_test_helpers.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -29,7 +30,7 @@ QList<int> marges_des_pages(MainWindow &window)
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         QApplication::processEvents();
-        QWidget *page = tabs->currentWidget();
+        QWidget *page = page_onglet(window, i);
         int besoin = page->minimumSizeHint().height();
         if (page->hasHeightForWidth())
             besoin = std::max(besoin, page->heightForWidth(page->width()));
@@ -112,7 +113,7 @@ private slots:
         auto *tabs = window.findChild<QTabWidget *>();
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            QWidget *page = tabs->currentWidget();
+            QWidget *page = page_onglet(window, i);
             QTRY_COMPARE(page->size().width() > 0, true);
             QApplication::processEvents();
             int besoin = page->minimumSizeHint().height();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "main_window.h"
+#include "scrolling_page.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,18 +25,25 @@ inline QPushButton *find_button(const QWidget &root, const QString &text)
     return nullptr;
 }
 
-// The pages of the window's tabs, as the tab widget holds them.
+// The page of the window's tab at index, inside the scroller that holds it in the
+// tab widget; null when the tab holds no scroller.
+inline QWidget *page_onglet(MainWindow &window, int index)
+{
+    const auto *area
+        = qobject_cast<ScrollingPage *>(window.findChild<QTabWidget *>()->widget(index));
+    return area ? area->page() : nullptr;
+}
 inline QWidget *page_capacite(MainWindow &window)
 {
-    return window.findChild<QTabWidget *>()->widget(1);
+    return page_onglet(window, 1);
 }
 inline QWidget *page_comparaison(MainWindow &window)
 {
-    return window.findChild<QTabWidget *>()->widget(2);
+    return page_onglet(window, 2);
 }
 inline QWidget *page_amortissement(MainWindow &window)
 {
-    return window.findChild<QTabWidget *>()->widget(3);
+    return page_onglet(window, 3);
 }
 
 // A cell's text, "<none>" for a cell without an item.
