@@ -47,6 +47,16 @@ start() {
   pids+=($!)
 }
 
+# Waits up to 10 s for a helper to write its first line to file: wait_for <file> <helper>.
+wait_for() {
+  for _ in $(seq 100); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "$2 did not start"
+  exit 1
+}
+
 export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" XDG_CONFIG_HOME="$scratch/config"
 export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
@@ -54,26 +64,12 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 # -displayfd: the server picks a free display number and writes it once ready.
 start Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp 3>"$scratch/display"
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$scratch/display" ]; then
-  echo "Xvfb did not start"
-  exit 1
-fi
+wait_for "$scratch/display" Xvfb
 export DISPLAY=":$(head -n1 "$scratch/display")"
 
 start dbus-daemon --session --nofork --address="unix:path=$scratch/session_bus" \
   --print-address=4 4>"$scratch/bus_address"
-for _ in $(seq 100); do
-  [ -s "$scratch/bus_address" ] && break
-  sleep 0.1
-done
-if [ ! -s "$scratch/bus_address" ]; then
-  echo "dbus-daemon did not start"
-  exit 1
-fi
+wait_for "$scratch/bus_address" dbus-daemon
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/session_bus"
 
 # Qt and the clients find the accessibility bus through the session bus.

@@ -22,25 +22,6 @@
 
 namespace {
 
-// The field of the simulation or capacity tab by name.
-QWidget *champ_nomme(MainWindow &w, const QString &nom)
-{
-    const QList<std::pair<QString, QWidget *>> champs = {
-        {QStringLiteral("montant"), Acces::montant_input(w)->input()},
-        {QStringLiteral("taux"), Acces::taux_input(w)->input()},
-        {QStringLiteral("durée"), Acces::duree_slider(w)},
-        {QStringLiteral("revenus"), Acces::revenus_input(w)->input()},
-        {QStringLiteral("cap revenus"), Acces::cap_revenus_input(w)->input()},
-        {QStringLiteral("cap taux"), Acces::cap_taux_input(w)->input()},
-        {QStringLiteral("cap durée"), Acces::cap_duree_combo(w)},
-    };
-    for (const auto &[n, widget] : champs) {
-        if (n == nom)
-            return widget;
-    }
-    return nullptr;
-}
-
 // Types key (an X key name) on the X server, as the keyboard would.
 bool taper(const QString &touche)
 {

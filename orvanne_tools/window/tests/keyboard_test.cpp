@@ -26,26 +26,6 @@ namespace {
 const QString SIMULATION = QStringLiteral("🔢 CALCULER");
 const QString CAPACITE = QStringLiteral("🔢 CALCULER MA CAPACITÉ");
 
-// The fields of the two tabs by name, in the order a Tab key visits them.
-QWidget *champ_nomme(MainWindow &w, const QString &nom)
-{
-    const QList<std::pair<QString, QWidget *>> champs = {
-        {QStringLiteral("montant"), Acces::montant_input(w)->input()},
-        {QStringLiteral("taux"), Acces::taux_input(w)->input()},
-        {QStringLiteral("durée"), Acces::duree_slider(w)},
-        {QStringLiteral("revenus"), Acces::revenus_input(w)->input()},
-        {QStringLiteral("cap revenus"), Acces::cap_revenus_input(w)->input()},
-        {QStringLiteral("cap charges"), Acces::cap_charges_input(w)->input()},
-        {QStringLiteral("cap taux"), Acces::cap_taux_input(w)->input()},
-        {QStringLiteral("cap durée"), Acces::cap_duree_combo(w)},
-    };
-    for (const auto &[n, widget] : champs) {
-        if (n == nom)
-            return widget;
-    }
-    return nullptr;
-}
-
 QLineEdit *ligne_montant(MainWindow &w)
 {
     return Acces::montant_input(w)->input();

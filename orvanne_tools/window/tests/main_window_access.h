@@ -3,9 +3,13 @@
 // themselves. Every accessor takes the window it reads.
 #pragma once
 
+#include "input_field.h"
 #include "main_window.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QList>
+#include <QSlider>
 
 class MainWindowTestAccess
 {
@@ -59,3 +63,23 @@ public:
     static void export_excel(MainWindow &w) { w.export_excel(); }
 };
 using Acces = MainWindowTestAccess;
+
+// The fields of the two tabs by name, in the order a Tab key visits them.
+inline QWidget *champ_nomme(MainWindow &w, const QString &nom)
+{
+    const QList<std::pair<QString, QWidget *>> champs = {
+        {QStringLiteral("montant"), Acces::montant_input(w)->input()},
+        {QStringLiteral("taux"), Acces::taux_input(w)->input()},
+        {QStringLiteral("durée"), Acces::duree_slider(w)},
+        {QStringLiteral("revenus"), Acces::revenus_input(w)->input()},
+        {QStringLiteral("cap revenus"), Acces::cap_revenus_input(w)->input()},
+        {QStringLiteral("cap charges"), Acces::cap_charges_input(w)->input()},
+        {QStringLiteral("cap taux"), Acces::cap_taux_input(w)->input()},
+        {QStringLiteral("cap durée"), Acces::cap_duree_combo(w)},
+    };
+    for (const auto &[n, widget] : champs) {
+        if (n == nom)
+            return widget;
+    }
+    return nullptr;
+}
