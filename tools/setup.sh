@@ -3,12 +3,20 @@
 # building, running and testing need on Debian 12 or 13 (only when something
 # is missing; every name below exists on both), and configures a build folder.
 
+# What building and running the program take (the build folder's configuration
+# looks for the test and benchmark libraries too), and the virtual display,
+# keys and picture of run.sh without a display.
 ORVANNE_PACKAGES=(
   g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
-  clang libclang-rt-dev libx11-dev dpkg-dev file desktop-file-utils
-  fonts-noto-color-emoji xvfb xauth x11-utils imagemagick xdotool python3 locales
-  qt6-translations-l10n fonts-liberation2
-  lintian appstream librsvg2-bin weston qt6-wayland  # package check, icon rendering, Wayland tests
+  librsvg2-bin qt6-translations-l10n fonts-noto-color-emoji fonts-liberation2
+  xvfb xauth x11-utils imagemagick xdotool python3
+)
+# What the tests take on top, installed by test.sh only.
+ORVANNE_TEST_PACKAGES=(
+  clang libclang-rt-dev  # fuzzing
+  libx11-dev locales     # a test's X client; the French locale
+  dpkg-dev file desktop-file-utils lintian appstream  # package check
+  weston qt6-wayland     # Wayland tests
   dbus-daemon at-spi2-core python3-pyatspi openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus and client, window manager
   # Desktop tests (with openbox above): GNOME's and qt6ct's platform themes
   qt6-gtk-platformtheme qt6ct
@@ -33,18 +41,20 @@ orvanne_require_root() {
   exit 1
 }
 
-# The first step of run.sh and test.sh: orvanne_install_packages <n> <of>.
+# The first step of run.sh and test.sh: orvanne_install_packages <n> <of> [tests].
+# With "tests", the test packages and the French locale too.
 orvanne_install_packages() {
-  local step="$1" of="$2"
-  local missing=() commands=()
-  for package in "${ORVANNE_PACKAGES[@]}"; do
+  local step="$1" of="$2" tests="${3:-}"
+  local missing=() commands=() wanted=("${ORVANNE_PACKAGES[@]}")
+  if [ "$tests" = tests ]; then wanted+=("${ORVANNE_TEST_PACKAGES[@]}"); fi
+  for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")
     fi
   done
   # The number texts are tested under a French locale too.
   local need_locale=false
-  if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
+  if [ "$tests" = tests ] && ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
     need_locale=true
   fi
 

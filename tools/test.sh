@@ -8,7 +8,7 @@ ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ORVANNE_ROOT/tools/setup.sh"
 build="$ORVANNE_ROOT/build-test"
 
-orvanne_install_packages 1 7
+orvanne_install_packages 1 7 tests
 orvanne_step 2 7 "configuration, avertissements traités en erreurs (build-test/)"
 orvanne_configure build-test -DORVANNE_WERROR=ON
 orvanne_step 3 7 "compilation du programme, des tests et des bancs d'essai (build-test/)"
