@@ -92,8 +92,11 @@ mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/tmp"
 started=$SECONDS
 echo "==> Debian $suite: $*"
 status=0
+# In the background, waited for: a signal to this script (a time limit, Ctrl+C)
+# then cleans up at once instead of after the command.
 chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin ${CI:+CI="$CI"} \
-  bash -c 'cd /src && exec "$@"' command "$@" || status=$?
+  bash -c 'cd /src && exec "$@"' command "$@" </dev/null &
+wait "$!" || status=$?
 echo "    ran in $((SECONDS - started)) s, exit status $status"
 exit "$status"
