@@ -9,7 +9,8 @@
 # below, the source version and the cross compiler's version. A change of any of
 # them builds a new folder. The build runs in a work folder beside it and is
 # moved into place only once installed whole, so an interrupted build is never
-# taken for a cached one; the next run starts it again.
+# taken for a cached one; the next run goes on from where it stopped (the work
+# folder of the same key, once configured, is built on, not started again).
 #
 # Needs: the packages that tools/windows.sh installs, and Debian's
 # package registry (the source is fetched with apt-get source through a private
@@ -105,70 +106,80 @@ if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   exit 0
 fi
 
-work="$cache_root/.work-qt-$qt_source_version-mingw-$key"
-rm -rf "$work"
-mkdir -p "$work"
-say "Qt $qt_source_version pour Windows : construction dans $work (environ 45 minutes sur 2 cœurs)"
-
-# The source, through a private apt configuration: the deb-src twins of the
-# machine's Debian sources of this release, with lists and downloads of its own.
-apt_dir="$work/apt"
-mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-codename="$(. /etc/os-release && printf '%s' "$VERSION_CODENAME")"
-{
-  shopt -s nullglob
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+# Fetches the source into the work folder and configures the build there.
+fetch_and_configure() {
+  # The source, through a private apt configuration: the deb-src twins of the
+  # machine's Debian sources of this release, with lists and downloads of its own.
+  apt_dir="$work/apt"
+  mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  codename="$(. /etc/os-release && printf '%s' "$VERSION_CODENAME")"
+  {
+    shopt -s nullglob
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [ -f "$file" ] || continue
+      awk -v release="$codename" '$1 == "deb" {
+          for (i = 2; i <= NF; i++) if ($i == release || index($i, release "-") == 1) {
+            sub(/^deb/, "deb-src"); print; break } }' "$file"
+    done
+  } >"$apt_dir/sources.list"
+  for file in /etc/apt/sources.list.d/*.sources; do
     [ -f "$file" ] || continue
-    awk -v release="$codename" '$1 == "deb" {
-        for (i = 2; i <= NF; i++) if ($i == release || index($i, release "-") == 1) {
-          sub(/^deb/, "deb-src"); print; break } }' "$file"
+    # deb822 stanzas: those whose suites are this release's become deb-src.
+    awk -v release="$codename" 'BEGIN { RS = ""; ORS = "\n\n" }
+      {
+        keep = 0; n = split($0, lines, "\n")
+        for (i = 1; i <= n; i++) if (lines[i] ~ /^Suites:/) {
+          m = split(lines[i], words, /[ \t]+/)
+          for (j = 2; j <= m; j++) if (words[j] == release || index(words[j], release "-") == 1) keep = 1
+        }
+        if (!keep || $0 !~ /(^|\n)Types:[^\n]*deb([ \t]|$|\n)/) next
+        out = ""
+        for (i = 1; i <= n; i++) {
+          line = lines[i]
+          if (line ~ /^Types:/) line = "Types: deb-src"
+          if (line ~ /^Enabled:[ \t]*no/) next
+          out = out line "\n"
+        }
+        printf "%s\n", out
+      }' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
   done
-} >"$apt_dir/sources.list"
-for file in /etc/apt/sources.list.d/*.sources; do
-  [ -f "$file" ] || continue
-  # deb822 stanzas: those whose suites are this release's become deb-src.
-  awk -v release="$codename" 'BEGIN { RS = ""; ORS = "\n\n" }
-    {
-      keep = 0; n = split($0, lines, "\n")
-      for (i = 1; i <= n; i++) if (lines[i] ~ /^Suites:/) {
-        m = split(lines[i], words, /[ \t]+/)
-        for (j = 2; j <= m; j++) if (words[j] == release || index(words[j], release "-") == 1) keep = 1
-      }
-      if (!keep || $0 !~ /(^|\n)Types:[^\n]*deb([ \t]|$|\n)/) next
-      out = ""
-      for (i = 1; i <= n; i++) {
-        line = lines[i]
-        if (line ~ /^Types:/) line = "Types: deb-src"
-        if (line ~ /^Enabled:[ \t]*no/) next
-        out = out line "\n"
-      }
-      printf "%s\n", out
-    }' "$file" >"$apt_dir/sources.list.d/$(basename "$file")"
-done
-apt_options=(
-  -o "Dir::Etc::sourcelist=$apt_dir/sources.list"
-  -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
-  -o "Dir::State::Lists=$apt_dir/lists"
-  -o "Dir::Cache=$apt_dir/cache"
-  -o "APT::Sandbox::User=root"
-)
-apt-get "${apt_options[@]}" -q update >&2 ||
-  fail "Impossible de lire les listes de sources Debian (deb-src) : le dépôt Debian est-il joignable ?"
-(cd "$work" && apt-get "${apt_options[@]}" -q source --only-source "$qt_source_package=$qt_source_version" >&2) ||
-  fail "Impossible de télécharger la source $qt_source_package $qt_source_version."
-source_dir="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$qt_source_package-*" | head -n 1)"
-[ -n "$source_dir" ] || fail "La source de $qt_source_package n'a pas été dépaquetée dans $work."
+  apt_options=(
+    -o "Dir::Etc::sourcelist=$apt_dir/sources.list"
+    -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache"
+    -o "APT::Sandbox::User=root"
+  )
+  apt-get "${apt_options[@]}" -q update >&2 ||
+    fail "Impossible de lire les listes de sources Debian (deb-src) : le dépôt Debian est-il joignable ?"
+  (cd "$work" && apt-get "${apt_options[@]}" -q source --only-source "$qt_source_package=$qt_source_version" >&2) ||
+    fail "Impossible de télécharger la source $qt_source_package $qt_source_version."
+  source_dir="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$qt_source_package-*" | head -n 1)"
+  [ -n "$source_dir" ] || fail "La source de $qt_source_package n'a pas été dépaquetée dans $work."
 
-start=$SECONDS
-cmake -S "$source_dir" -B "$work/build" -G Ninja "${qt_options[@]}" \
-  "-DCMAKE_INSTALL_PREFIX=$prefix" >"$work/configure.log" 2>&1 ||
-  { tail -n 40 "$work/configure.log" >&2; fail "La configuration de Qt pour Windows a échoué (journal : $work/configure.log)."; }
-say "Qt configuré en $((SECONDS - start)) s"
+  start=$SECONDS
+  cmake -S "$source_dir" -B "$work/build" -G Ninja "${qt_options[@]}" \
+    "-DCMAKE_INSTALL_PREFIX=$prefix" >"$work/configure.log" 2>&1 ||
+    { tail -n 40 "$work/configure.log" >&2; fail "La configuration de Qt pour Windows a échoué (journal : $work/configure.log)."; }
+  say "Qt configuré en $((SECONDS - start)) s"
+  touch "$work/configured"
+}
+
+work="$cache_root/.work-qt-$qt_source_version-mingw-$key"
+if [ -f "$work/configured" ]; then
+  say "Qt $qt_source_version pour Windows : reprise de la construction dans $work"
+else
+  rm -rf "$work"
+  mkdir -p "$work"
+  say "Qt $qt_source_version pour Windows : construction dans $work (environ 45 minutes sur 2 cœurs)"
+  fetch_and_configure
+fi
 start=$SECONDS
 cmake --build "$work/build" --parallel "$jobs" >&2 ||
   fail "La construction de Qt pour Windows a échoué (dossier : $work/build)."
 say "Qt construit en $((SECONDS - start)) s"
 # Installed first under the work folder, then moved into place whole.
+rm -rf "$work/stage"
 DESTDIR="$work/stage" cmake --install "$work/build" >"$work/install.log" 2>&1 ||
   { tail -n 20 "$work/install.log" >&2; fail "L'installation de Qt pour Windows a échoué."; }
 mv "$work/stage$prefix" "$prefix"
