@@ -1,0 +1,27 @@
+# What the Windows build adds to the project (cross-built with MinGW-w64 through
+# cmake/mingw-w64-x86_64.cmake, its tests run under Wine).
+
+# Without a Qt for Windows, only the Qt-free libraries (loan/, formats/) and
+# their tests are built.
+if(ORVANNE_WINDOWS_QT)
+  set(libs_only_default OFF)
+else()
+  set(libs_only_default ON)
+endif()
+option(ORVANNE_WINDOWS_LIBS_ONLY
+       "Windows: build only the Qt-free libraries and their tests" ${libs_only_default})
+
+# Debian ships GoogleTest for Linux only: it is built here from Debian's source,
+# with the cross compiler.
+if(ORVANNE_BUILD_TESTS)
+  set(ORVANNE_GOOGLETEST_SOURCE "/usr/src/googletest/googletest" CACHE PATH
+      "GoogleTest's source (Debian package googletest)")
+  if(NOT EXISTS "${ORVANNE_GOOGLETEST_SOURCE}/CMakeLists.txt")
+    message(FATAL_ERROR "GoogleTest's source is missing: ${ORVANNE_GOOGLETEST_SOURCE} "
+                        "(Debian package googletest)")
+  endif()
+  set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
+  set(INSTALL_GTEST OFF)
+  add_subdirectory("${ORVANNE_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest"
+                   EXCLUDE_FROM_ALL SYSTEM)  # names its targets GTest::gtest, GTest::gtest_main
+endif()
