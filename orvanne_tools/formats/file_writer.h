@@ -1,5 +1,6 @@
 // Writing the user's file: the one place where the program changes the disk.
-// POSIX; no Qt.
+// No Qt. One promise on every system, kept by its own calls on each:
+// file_writer_posix.cpp (Linux) and file_writer_windows.cpp (Windows).
 #pragma once
 
 #include <optional>
@@ -8,13 +9,18 @@
 
 struct WriteFailure
 {
-    int error;  // the errno value
-    // "{path}: {system text}", the system's text in the process's locale, a word
-    // of our own added where the system's text alone would mislead.
+    int error;  // the errno value; on Windows, the GetLastError() value
+    // "{path}: {system text}", a word of our own added where the system's text
+    // alone would mislead. On Linux the system's text is in the process's
+    // locale; on Windows it is in French whatever the language of Windows, the
+    // same words as a French Linux for the same failure.
     std::string description;
 };
 
-// Puts exactly `bytes` at `path` and changes nothing else:
+// Puts exactly `bytes` at `path` and changes nothing else. On Windows `path` is
+// UTF-8 and the rules are those of file_writer_windows.cpp: the old file is
+// kept whole on any failure, the same promise as here.
+// On Linux:
 // - absent target, or a regular file with a single name whose owner, group and
 //   mode a new file can take, in a folder that lets us create and rename: the
 //   bytes go to a temporary file beside it, flushed to disk, then renamed over

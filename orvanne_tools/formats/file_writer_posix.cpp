@@ -1,4 +1,5 @@
 #include "file_writer.h"
+#include "file_writer_failure.h"
 
 #include <array>
 #include <cerrno>
@@ -23,13 +24,7 @@ namespace {
 
 WriteFailure failure(const std::string &path, int error, std::string_view explanation = {})
 {
-    WriteFailure result {error, path + ": " + std::system_category().message(error)};
-    if (!explanation.empty()) {
-        result.description += " (";
-        result.description += explanation;
-        result.description += ')';
-    }
-    return result;
+    return write_failure(path, error, std::system_category().message(error), explanation);
 }
 
 // Owns a file descriptor. The normal path closes it through close(), which
