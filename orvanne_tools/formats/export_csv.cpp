@@ -99,9 +99,9 @@ std::string texte_csv(const std::vector<AmortizationRow> &tableau)
 {
     std::string texte;
     // A line is at most about 5 × 24 characters; 40 covers the usual ones.
-    texte.reserve(ENTETE_CSV.size() + 1 + tableau.size() * 40);
+    texte.reserve(ENTETE_CSV.size() + FIN_DE_LIGNE_CSV.size() + tableau.size() * 40);
     texte += ENTETE_CSV;
-    texte += '\n';
+    texte += FIN_DE_LIGNE_CSV;
     for (const AmortizationRow &ligne : tableau) {
         ajouter_entier(texte, ligne.mois);
         texte += ';';
@@ -112,7 +112,7 @@ std::string texte_csv(const std::vector<AmortizationRow> &tableau)
         ajouter_montant(texte, ligne.interets);
         texte += ';';
         ajouter_capital_restant(texte, ligne.capital_restant);
-        texte += '\n';
+        texte += FIN_DE_LIGNE_CSV;
     }
     return texte;
 }

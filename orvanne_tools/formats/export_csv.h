@@ -1,7 +1,6 @@
 // Text of the exported schedule: a semicolon-separated file that a spreadsheet
 // opens. No Qt; the caller writes the bytes as they are (UTF-8, no byte-order
-// mark). Lines end with "\n", the line ending of the POSIX systems the program
-// runs on.
+// mark). Lines end with the system's text line ending, FIN_DE_LIGNE_CSV.
 #pragma once
 
 #include "credit.h"
@@ -9,6 +8,13 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The line ending of the file: the system's own, CR LF on Windows and LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view FIN_DE_LIGNE_CSV = "\r\n";
+#else
+inline constexpr std::string_view FIN_DE_LIGNE_CSV = "\n";
+#endif
 
 // First line of the file, without its line ending.
 inline constexpr std::string_view ENTETE_CSV = "Mois;Mensualité;Capital;Intérêts;Capital Restant";
@@ -30,5 +36,6 @@ inline constexpr std::string_view ENTETE_CSV = "Mois;Mensualité;Capital;Intér�
 [[nodiscard]] std::string texte_capital_restant_csv(const CapitalRestant &capital_restant);
 
 // The whole file: ENTETE_CSV, then one line a month "mois;mensualite;capital;
-// interets;capital_restant", every line ended by "\n", the last one included.
+// interets;capital_restant", every line ended by FIN_DE_LIGNE_CSV, the last one
+// included.
 [[nodiscard]] std::string texte_csv(const std::vector<AmortizationRow> &tableau);

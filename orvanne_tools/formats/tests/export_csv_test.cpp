@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -13,12 +14,20 @@ namespace {
 constexpr double INF = std::numeric_limits<double>::infinity();
 const double NAN_ = std::numeric_limits<double>::quiet_NaN();
 
-// Splits the text at each "\n"; the part after the last one comes last.
+// The system's text line ending, which ends every line of the file.
+#ifdef _WIN32
+const std::string FIN = "\r\n";
+#else
+const std::string FIN = "\n";
+#endif
+
+// Splits the text at each line ending; the part after the last one comes last.
 std::vector<std::string> lignes(const std::string &texte)
 {
     std::vector<std::string> resultat;
     std::size_t debut = 0;
-    for (std::size_t fin; (fin = texte.find('\n', debut)) != std::string::npos; debut = fin + 1)
+    for (std::size_t fin; (fin = texte.find(FIN, debut)) != std::string::npos;
+         debut = fin + FIN.size())
         resultat.push_back(texte.substr(debut, fin - debut));
     resultat.push_back(texte.substr(debut));
     return resultat;
@@ -94,24 +103,32 @@ TEST(texte_csv, header_and_one_line_per_month)
         {360, 1449.9, 720.73, INF, {NAN_, false}},
     };
     EXPECT_EQ(texte_csv(tableau),
-              "Mois;Mensualit\xC3\xA9;Capital;Int\xC3\xA9r\xC3\xAAts;Capital Restant\n"
-              "1;1000.0;1e+16;-0.0;0\n"
-              "360;1449.9;720.73;inf;nan\n");
+              "Mois;Mensualit\xC3\xA9;Capital;Int\xC3\xA9r\xC3\xAAts;Capital Restant" + FIN
+                  + "1;1000.0;1e+16;-0.0;0" + FIN + "360;1449.9;720.73;inf;nan" + FIN);
     EXPECT_EQ(ENTETE_CSV.size(), 51u);
-    EXPECT_EQ(texte_csv({}), std::string(ENTETE_CSV) + "\n");
+    EXPECT_EQ(texte_csv({}), std::string(ENTETE_CSV) + FIN);
 }
 
 TEST(texte_csv, default_simulation)
 {
     const std::string texte = fichier(250000, 3.5, 240);
     const std::vector<std::string> l = lignes(texte);
-    ASSERT_EQ(l.size(), 242u);  // 241 lines, each ended by "\n"
+    ASSERT_EQ(l.size(), 242u);  // 241 lines, each ended by the line ending
     EXPECT_EQ(l[0], ENTETE_CSV);
     EXPECT_EQ(l[1], "1;1449.9;720.73;729.17;249279.27");
     EXPECT_EQ(l[2], "2;1449.9;722.83;727.06;248556.43");
     EXPECT_EQ(l[240], "240;1449.9;1445.68;4.22;0.0");  // residue +1.76e-9, a double
     EXPECT_EQ(l[241], "");
-    EXPECT_EQ(texte.find('\r'), std::string::npos);
+    // CR LF on Windows, LF alone elsewhere, and no other CR or LF: the header
+    // line takes 53 bytes on Windows, 52 elsewhere.
+    EXPECT_EQ(std::count(texte.begin(), texte.end(), '\n'), 241);
+#ifdef _WIN32
+    EXPECT_EQ(std::count(texte.begin(), texte.end(), '\r'), 241);
+    EXPECT_EQ(texte.find('\n'), 52u);
+#else
+    EXPECT_EQ(std::count(texte.begin(), texte.end(), '\r'), 0);
+    EXPECT_EQ(texte.find('\n'), 51u);
+#endif
 }
 
 TEST(texte_csv, last_lines)
