@@ -12,7 +12,8 @@
 //   file that another program holds open against writers (a spreadsheet that
 //   shows it), a name Windows keeps for a device (NUL, CON, AUX, COM1...; also
 //   with an extension: "aux.csv").
-// Paths of any length: the writer works on the "\\?\" form of the full path.
+// Paths of any length: the writer takes the "\\?\" form of the full path where
+// it reaches the 260-character limit.
 #include "file_writer.h"
 #include "file_writer_failure.h"
 
@@ -134,7 +135,8 @@ private:
     HANDLE handle;
 };
 
-// Deletes the temporary file unless it was moved into place.
+// Deletes the temporary file unless it was moved into place. Its handle may
+// still be open: the file is opened shared for deletion, and goes when closed.
 class TemporaryFile
 {
 public:
@@ -194,14 +196,18 @@ bool is_device_name(std::wstring_view name)
     return false;
 }
 
+// What a temporary file's name adds to the target's: ".name.XXXXXX".
+constexpr std::size_t TEMPORARY_SUFFIX = 8;
+
 std::size_t name_start(std::wstring_view path)
 {
     const std::size_t separator = path.find_last_of(L"\\/");
     return separator == std::wstring_view::npos ? 0 : separator + 1;
 }
 
-// The "\\?\" form of the full path, which lifts the 260-character limit and
-// which Windows takes as it is. Empty when the path cannot be made full.
+// The full path, in its "\\?\" form when it or the temporary file's name beside
+// it reaches the 260-character limit: that form has no limit, and Windows takes
+// it as it is. Empty when the path cannot be made full.
 std::wstring long_form(const std::wstring &path, DWORD &error)
 {
     std::wstring full(MAX_PATH, L'\0');
@@ -218,12 +224,12 @@ std::wstring long_form(const std::wstring &path, DWORD &error)
         }
         full.resize(size);
     }
-    if (full.starts_with(L"\\\\?\\"))
-        return full;
     if (full.starts_with(L"\\\\.\\")) {  // a device: NUL, CON, a named pipe...
         error = ERROR_INVALID_NAME;
         return {};
     }
+    if (full.starts_with(L"\\\\?\\") || full.size() + TEMPORARY_SUFFIX < MAX_PATH)
+        return full;
     if (full.starts_with(L"\\\\"))  // \\server\share\...
         return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
@@ -254,8 +260,10 @@ HANDLE create_temporary(const std::wstring &target, std::wstring &temporary)
             bits /= LETTERS.size();
         }
         temporary = target.substr(0, start) + L"." + target.substr(start) + L"." + suffix;
-        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Shared for deletion: a failure deletes it before closing it.
+        const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
+                                        FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
@@ -293,8 +301,8 @@ DWORD fill(Handle &file, std::string_view bytes)
 std::optional<WriteFailure> create_directly(const std::string &requested,
                                             const std::wstring &target, std::string_view bytes)
 {
-    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(target.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         return failure(requested, GetLastError());
     TemporaryFile fresh(target);
@@ -366,9 +374,11 @@ Replacement replace(const std::string &requested, const std::wstring &target,
 }
 
 // Writes through the open existing file. Its new size is reserved first, so
-// that a full disk fails before the old content is touched; a volume that
-// cannot reserve lets the writing go on without that guarantee.
-std::optional<WriteFailure> write_in_place(const std::string &requested, Handle &file,
+// that a full disk fails before the old content is touched. A volume that
+// cannot reserve (Wine cannot) is asked for its free space instead: the
+// writing goes on only when the growth fits.
+std::optional<WriteFailure> write_in_place(const std::string &requested,
+                                           const std::wstring &target, Handle &file,
                                            std::string_view bytes)
 {
     FILE_ALLOCATION_INFO allocation {};
@@ -379,6 +389,13 @@ std::optional<WriteFailure> write_in_place(const std::string &requested, Handle 
         const DWORD error = GetLastError();
         if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
             return failure(requested, error);
+        LARGE_INTEGER size {};
+        ULARGE_INTEGER free {};
+        const std::wstring folder = target.substr(0, name_start(target));
+        if (GetFileSizeEx(file.get(), &size)
+            && GetDiskFreeSpaceExW(folder.c_str(), &free, nullptr, nullptr)
+            && static_cast<ULONGLONG>(size.QuadPart) + free.QuadPart < bytes.size())
+            return failure(requested, ERROR_DISK_FULL);
     }
     LARGE_INTEGER start {};
     if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN))
@@ -419,17 +436,17 @@ std::optional<WriteFailure> write_file(const std::string &path, std::string_view
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return write_failure(path, ERROR_ACCESS_DENIED, "est un dossier");
+    // Windows refuses every writer of a read-only file, its owner and the
+    // administrators too; so does the writer, whoever runs it.
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return failure(path, ERROR_ACCESS_DENIED, "fichier en lecture seule");
 
     // The target must be ours to write, and no other program may hold it
     // against writers: opening it is that check. Never truncated here.
     Handle file(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        error = GetLastError();
-        if (error == ERROR_ACCESS_DENIED && (attributes & FILE_ATTRIBUTE_READONLY))
-            return failure(path, error, "fichier en lecture seule");
-        return failure(path, error);
-    }
+    if (!file.valid())
+        return failure(path, GetLastError());
     BY_HANDLE_FILE_INFORMATION info {};
     if (!GetFileInformationByHandle(file.get(), &info))
         return failure(path, GetLastError());
@@ -451,5 +468,5 @@ std::optional<WriteFailure> write_file(const std::string &path, std::string_view
         if (!file.valid())
             return failure(path, GetLastError());
     }
-    return write_in_place(path, file, bytes);
+    return write_in_place(path, target, file, bytes);
 }

@@ -339,6 +339,14 @@ void verifier_independance_de_la_locale()
     EXPECT_EQ(lire_nombre("1,234.5"), 0.0);
 }
 
+// The French locale by its name on each system. On Windows only the C library
+// takes it: MinGW's C++ library knows no locale but "C".
+#ifdef _WIN32
+constexpr const char *LOCALE_FR = "French_France.1252";
+#else
+constexpr const char *LOCALE_FR = "fr_FR.UTF-8";
+#endif
+
 class LocaleFrancaise : public testing::Test
 {
 protected:
@@ -346,9 +354,11 @@ protected:
     {
         ancienne = std::setlocale(LC_ALL, nullptr);
         ancienne_cxx = std::locale();
-        if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr)
-            GTEST_SKIP() << "locale fr_FR.UTF-8 not installed";
-        std::locale::global(std::locale("fr_FR.UTF-8"));
+        if (std::setlocale(LC_ALL, LOCALE_FR) == nullptr)
+            GTEST_SKIP() << "locale " << LOCALE_FR << " not installed";
+#ifndef _WIN32
+        std::locale::global(std::locale(LOCALE_FR));
+#endif
     }
     void TearDown() override
     {
@@ -386,6 +396,7 @@ TEST(locale_de_l_environnement, memes_textes)
 int main(int argc, char **argv)
 {
     locale_environnement_adoptee = std::setlocale(LC_ALL, "") != nullptr;
+#ifndef _WIN32
     if (locale_environnement_adoptee) {
         try {
             std::locale::global(std::locale(""));
@@ -393,6 +404,7 @@ int main(int argc, char **argv)
             locale_environnement_adoptee = false;
         }
     }
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
