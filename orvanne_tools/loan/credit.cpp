@@ -1,4 +1,5 @@
 #include "credit.h"
+#include "puissance.h"
 
 #include <charconv>
 #include <cmath>
@@ -21,13 +22,14 @@ double taux_mensuel(double taux_annuel)
     return (taux_annuel / 100) / MOIS_PAR_AN;
 }
 
-// (1 + r)^n with the library power on two doubles, never by repeated products.
+// (1 + r)^n with the power on two doubles (puissance.h: the C library's pow, the
+// same double on Windows), never by repeated products.
 // No value when a finite base gives an infinite power: an overflow, or a zero
 // base with a negative exponent. An infinite or NaN base passes through.
 std::optional<double> facteur(double r, int duree_mois)
 {
     const double base = 1.0 + r;
-    const double q = std::pow(base, static_cast<double>(duree_mois));
+    const double q = puissance(base, static_cast<double>(duree_mois));
     if (std::isinf(q) && std::isfinite(base))
         return std::nullopt;
     return q;
