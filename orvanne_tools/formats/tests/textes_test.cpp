@@ -363,7 +363,9 @@ protected:
     void TearDown() override
     {
         std::setlocale(LC_ALL, ancienne.c_str());
-        std::locale::global(ancienne_cxx);
+#ifndef _WIN32
+        std::locale::global(ancienne_cxx);  // which also sets the C library's locale
+#endif
     }
 
 private:
