@@ -94,6 +94,31 @@ void MainWindow::export_pdf()
                                  .arg(to_qstring(WEBSITE_URL)));
 }
 
+namespace {
+
+// The path as the file writer takes it, and the writer's message back: in the
+// encoding of file names of Linux (the locale's, QFile::encodeName), in UTF-8
+// on Windows, whose writer works on UTF-16 paths.
+std::string chemin_systeme(const QString &chemin)
+{
+#ifdef _WIN32
+    return chemin.toStdString();
+#else
+    return QFile::encodeName(chemin).toStdString();
+#endif
+}
+
+QString texte_systeme(const std::string &texte)
+{
+#ifdef _WIN32
+    return QString::fromStdString(texte);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(texte));
+#endif
+}
+
+}  // namespace
+
 void MainWindow::export_excel()
 {
     if (!current_result) {
@@ -111,11 +136,9 @@ void MainWindow::export_excel()
     // The writer keeps whatever stands at the path (a link, a second name, a
     // device, another user's file) and reports any failure with the path.
     const std::string texte = texte_csv(current_result->tableau_amortissement);
-    if (const std::optional<WriteFailure> echec
-        = write_file(QFile::encodeName(chemin).toStdString(), texte)) {
+    if (const std::optional<WriteFailure> echec = write_file(chemin_systeme(chemin), texte)) {
         QMessageBox::warning(this, QStringLiteral("Erreur"),
-                             QStringLiteral("Erreur d'export: ")
-                                 + QFile::decodeName(QByteArray::fromStdString(echec->description)));
+                             QStringLiteral("Erreur d'export: ") + texte_systeme(echec->description));
         return;
     }
     QMessageBox::information(this, QStringLiteral("Succès"),

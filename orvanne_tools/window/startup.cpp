@@ -9,9 +9,11 @@
 #include <QIcon>
 #include <QTranslator>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +29,13 @@ namespace {
 constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
 
 // Whether the compositor that WAYLAND_DISPLAY names (a socket name under
-// XDG_RUNTIME_DIR, or an absolute path) accepts a connection.
+// XDG_RUNTIME_DIR, or an absolute path) accepts a connection. Never on Windows,
+// which has no Wayland.
 bool wayland_display_answers()
 {
+#ifdef _WIN32
+    return false;
+#else
     const char *display = std::getenv("WAYLAND_DISPLAY");
     if (display == nullptr || *display == '\0')
         return false;
@@ -52,6 +58,7 @@ bool wayland_display_answers()
         = connect(socket_fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     close(socket_fd);
     return answers;
+#endif
 }
 
 // The folder -platformpluginpath names on the command line, if any; Qt takes it
