@@ -28,8 +28,8 @@ done
 WINEPATH="$(IFS=';'; printf '%s' "${dll_dirs[*]}")${WINEPATH:+;$WINEPATH}"
 export WINEPATH
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Mono or Gecko installer prompts when Wine sets up a prefix.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko installer prompts when Wine sets up a prefix, no menu entries.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 
 if [ -n "${WINEPREFIX:-}" ] && [ -f "$WINEPREFIX/system.reg" ]; then
   exec wine "$@"
