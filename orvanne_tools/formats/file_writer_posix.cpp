@@ -1,5 +1,5 @@
 #include "file_writer.h"
-#include "file_writer_failure.h"
+#include "file_writer_common.h"
 
 #include <array>
 #include <cerrno>
@@ -223,17 +223,9 @@ std::uint64_t random_bits()
 // passes through the umask and the folder's default ACL, as any new file's does.
 int create_temporary(const std::string &target, mode_t mode, std::string &temporary)
 {
-    static constexpr std::string_view LETTERS
-        = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const auto [folder, name] = split_path(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = random_bits();
-        std::string suffix(6, ' ');
-        for (char &c : suffix) {
-            c = LETTERS[bits % LETTERS.size()];
-            bits /= LETTERS.size();
-        }
-        temporary = join_path(folder, "." + name + "." + suffix);
+        temporary = join_path(folder, "." + name + "." + temporary_suffix<char>(random_bits()));
         const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -15,7 +15,7 @@
 // Paths of any length: the writer takes the "\\?\" form of the full path where
 // it reaches the 260-character limit.
 #include "file_writer.h"
-#include "file_writer_failure.h"
+#include "file_writer_common.h"
 
 #include <algorithm>
 #include <array>
@@ -249,17 +249,10 @@ std::uint64_t random_bits()
 // INVALID_HANDLE_VALUE, with the reason in GetLastError().
 HANDLE create_temporary(const std::wstring &target, std::wstring &temporary)
 {
-    static constexpr std::wstring_view LETTERS
-        = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const std::size_t start = name_start(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = random_bits();
-        std::wstring suffix(6, L' ');
-        for (wchar_t &c : suffix) {
-            c = LETTERS[bits % LETTERS.size()];
-            bits /= LETTERS.size();
-        }
-        temporary = target.substr(0, start) + L"." + target.substr(start) + L"." + suffix;
+        temporary = target.substr(0, start) + L"." + target.substr(start) + L"."
+            + temporary_suffix<wchar_t>(random_bits());
         // Shared for deletion: a failure deletes it before closing it.
         const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
                                         FILE_SHARE_DELETE, nullptr, CREATE_NEW,

@@ -6,9 +6,9 @@
 # home folder: HOME and the XDG folders point into the scratch folder, and Wine
 # makes no menu entries.
 #
-# The run has a mount namespace of its own, where a 64 KiB tmpfs is Wine's drive
-# S: (ORVANNE_WINDOWS_SMALL_DRIVE), on which the file writer's test fills the
-# disk. The mount ends with the run, however it ends.
+# The run has a mount namespace of its own, where a 64 KiB tmpfs is the folder
+# C:\petit-disque (ORVANNE_WINDOWS_SMALL_DRIVE), on which the file writer's test
+# fills the disk. The mount ends with the run, however it ends.
 set -euo pipefail
 
 [ $# -ge 1 ] || { echo "usage: $0 <build folder> [ctest arguments...]" >&2; exit 2; }
@@ -29,7 +29,8 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installer prompts, no menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
-mkdir -p "$HOME" "$scratch/small" "$WINEPREFIX"
+mkdir -p "$HOME" "$WINEPREFIX"
+small="$WINEPREFIX/drive_c/petit-disque"
 
 server_started=false
 stop() {
@@ -37,7 +38,7 @@ stop() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
   fi
-  umount "$scratch/small" 2>/dev/null || true
+  umount "$small" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap stop EXIT
@@ -50,10 +51,10 @@ server_started=true
 wineboot -i >/dev/null 2>&1
 echo "Préfixe Wine prêt en $((SECONDS - start)) s : $WINEPREFIX"
 
-# The small drive where the disk is full.
-mount -t tmpfs -o size=64k,mode=0777 orvanne-small "$scratch/small"
-ln -s "$scratch/small" "$WINEPREFIX/dosdevices/s:"
-export ORVANNE_WINDOWS_SMALL_DRIVE='S:\'
+# The small disk, a folder of drive C:.
+mkdir -p "$small"
+mount -t tmpfs -o size=64k,mode=0777 orvanne-small "$small"
+export ORVANNE_WINDOWS_SMALL_DRIVE='C:\petit-disque\'
 
 start=$SECONDS
 status=0

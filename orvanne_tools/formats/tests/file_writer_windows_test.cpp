@@ -3,7 +3,7 @@
 // old file byte for byte and that no temporary file is left; each succeeding
 // row checks the bytes at every name of the file.
 //
-// The full-disk rows write on ORVANNE_WINDOWS_SMALL_DRIVE, a drive too small
+// The full-disk rows write in ORVANNE_WINDOWS_SMALL_DRIVE, a folder on a disk too small
 // for the export, which tools/windows/test.sh provides.
 #include "file_writer.h"
 
