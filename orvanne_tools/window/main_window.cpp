@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "accessible.h"
-#include "accessible_widgets.h"
+#include "accessible_factory.h"
 #include "colors.h"
 #include "input_field.h"
 #include "orvanne_config.h"

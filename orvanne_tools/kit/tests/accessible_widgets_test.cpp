@@ -1,6 +1,7 @@
 // The kit's accessible interfaces, called directly: every text query returns, and
 // returns what Qt's own gives wherever Qt's returns; names without pictographs.
-#include "accessible_widgets.h"
+#include "accessible.h"
+#include "accessible_factory.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
