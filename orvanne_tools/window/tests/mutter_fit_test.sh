@@ -183,6 +183,10 @@ check_case() {
   local min
   min=$(grep -oE "set_min_size\([0-9, ]+\)" "$log" | tail -n 1)
   echo "$name: output ${output_w}x${output_h}; window geometry ${w}x${h} at ($x, $y) of its surface; last $min"
+  if [ "${output_w}x${output_h}" != "${name%%-*}" ]; then
+    fail "$name: the program saw a ${output_w}x${output_h} output"
+    return
+  fi
 
   if [ "$w" -gt "$output_w" ] || [ "$h" -gt "$output_h" ]; then
     fail "$name: the window, decoration included, is ${w}x${h}, larger than the ${output_w}x${output_h} output"
@@ -191,10 +195,11 @@ check_case() {
     fail "$name: adwaita, which draws a shadow around the window, did not decorate it"
   fi
 
-  # Where mutter put it: the last rectangle its constraints gave the window, which
-  # must be the window geometry the program declared, within the output.
+  # Where mutter put it: the rectangle its last constraint gave the window (its
+  # constraints run whenever the window's size changes), which must be the window
+  # geometry the program declared, within the output.
   local placed px py pw ph
-  placed=$(grep -oE "info->current is -?[0-9]+,-?[0-9]+ \+[0-9]+,[0-9]+ after constrain_partially_onscreen" \
+  placed=$(grep -oE "info->current is -?[0-9]+,-?[0-9]+ \+[0-9]+,[0-9]+ after constrain_[a-z_]+" \
              "$mutter_log" | tail -n 1)
   if [ -z "$placed" ]; then
     fail "$name: mutter's geometry log shows no placement of the window"
@@ -203,7 +208,7 @@ check_case() {
   read -r px py pw ph <<< "$(sed -E 's/info->current is (-?[0-9]+),(-?[0-9]+) \+([0-9]+),([0-9]+).*/\1 \2 \3 \4/' <<< "$placed")"
   echo "$name: mutter placed it at ($px, $py), ${pw}x${ph}"
   if [ "$pw" != "$w" ] || [ "$ph" != "$h" ]; then
-    fail "$name: mutter placed a ${pw}x${ph} window, the program drew one of ${w}x${h}"
+    fail "$name: mutter fitted the window to ${pw}x${ph}, the program kept it at ${w}x${h}"
   fi
   if [ "$px" -lt 0 ] || [ "$py" -lt 0 ] || [ $((px + pw)) -gt "$output_w" ] \
      || [ $((py + ph)) -gt "$output_h" ]; then
