@@ -78,7 +78,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (handle != nullptr && watched == handle) {
-            if (handle->frameMargins() != fitted_margins)
+            // A hidden window, closed or on its way out, has nothing to fit.
+            if (handle->isVisible() && handle->frameMargins() != fitted_margins)
                 fit();
             return false;
         }
