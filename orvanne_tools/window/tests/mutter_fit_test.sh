@@ -197,15 +197,16 @@ check_case() {
 
   # Where mutter put it: the rectangle its last constraint gave the window (its
   # constraints run whenever the window's size changes), which must be the window
-  # geometry the program declared, within the output.
+  # geometry the program declared, within the output. mutter 43 writes it
+  # "x,y +width,height", mutter 48 "x,y widthxheight".
+  local rectangle='(-?[0-9]+),(-?[0-9]+) \+?([0-9]+)[,x]([0-9]+)'
   local placed px py pw ph
-  placed=$(grep -oE "info->current is -?[0-9]+,-?[0-9]+ \+[0-9]+,[0-9]+ after constrain_[a-z_]+" \
-             "$mutter_log" | tail -n 1)
+  placed=$(grep -oE "info->current is $rectangle after constrain_[a-z_]+" "$mutter_log" | tail -n 1)
   if [ -z "$placed" ]; then
     fail "$name: mutter's geometry log shows no placement of the window"
     return
   fi
-  read -r px py pw ph <<< "$(sed -E 's/info->current is (-?[0-9]+),(-?[0-9]+) \+([0-9]+),([0-9]+).*/\1 \2 \3 \4/' <<< "$placed")"
+  read -r px py pw ph <<< "$(sed -E "s/info->current is $rectangle .*/\1 \2 \3 \4/" <<< "$placed")"
   echo "$name: mutter placed it at ($px, $py), ${pw}x${ph}"
   if [ "$pw" != "$w" ] || [ "$ph" != "$h" ]; then
     fail "$name: mutter fitted the window to ${pw}x${ph}, the program kept it at ${w}x${h}"
