@@ -17,6 +17,7 @@ ORVANNE_TEST_PACKAGES=(
   libx11-dev locales     # a test's X client; the French locale
   dpkg-dev file desktop-file-utils lintian appstream  # package check
   weston qt6-wayland     # Wayland tests
+  mutter                 # the window under GNOME's compositor, headless
   dbus-daemon at-spi2-core python3-pyatspi openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus and client, window manager
   # Desktop tests (with openbox above): GNOME's and qt6ct's platform themes
   qt6-gtk-platformtheme qt6ct
