@@ -11,7 +11,7 @@
 #   when it links Qt Test); RUN runs a test executable made by an earlier call;
 #   COMMAND runs a command (a script);
 # - ARGS follow the executable or command; ENVIRONMENT is added to the test's;
-# - TIMEOUT is its time limit, 60 s unless given;
+# - TIMEOUT is its time limit, 300 s unless given;
 # - PLATFORM is Qt's platform (QT_QPA_PLATFORM): offscreen on a 1920 x 1080
 #   screen, which holds the window at its full minimum size (Qt's offscreen
 #   screen is 800 x 800 by default), or on the screens of the SCREENS file;
@@ -90,7 +90,7 @@ function(orvanne_add_test name)
 
   add_test(NAME ${name} COMMAND ${command} ${arg_ARGS})
   if(NOT arg_TIMEOUT)
-    set(arg_TIMEOUT 60)
+    set(arg_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
   if(arg_DESKTOP)

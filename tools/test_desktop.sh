@@ -190,16 +190,26 @@ ready() {
   shift 3
   while ! "$@" 2>/dev/null; do
     if ! kill -0 "$pid" 2>/dev/null; then
-      say "$what: the process ended before it was ready; its log:"
-      cat "$log" >&2
+      say "$what: the process ended before it was ready"
+      show_logs
       exit 1
     fi
     if [ $((SECONDS - since)) -ge "$deadline" ]; then
-      say "$what: not ready within $deadline s; its log:"
-      cat "$log" >&2
+      say "$what: not ready within $deadline s"
+      show_logs
       exit 1
     fi
     sleep 0.1
+  done
+}
+
+# The logs of the layers started so far.
+show_logs() {
+  local log
+  for log in "$scratch"/*.log; do
+    [ -e "$log" ] || continue
+    say "log of $(basename "$log" .log):"
+    sed 's/^/    /' "$log" >&2
   done
 }
 
@@ -225,6 +235,8 @@ if [ -n "$x11" ]; then
   start xvfb Xvfb -displayfd 3 -nolisten tcp -screen 0 "${x11}x24" 3>"$scratch/display"
   ready "Xvfb (${x11})" xvfb "$started_pid" test -s "$scratch/display"
   export DISPLAY=":$(head -n 1 "$scratch/display")"
+  # Clients reach it.
+  ready "Xvfb on $DISPLAY" xvfb "$started_pid" xprop -root _NET_SUPPORTING_WM_CHECK
 fi
 
 if "$dbus"; then
