@@ -188,7 +188,7 @@ start() {
 ready() {
   local what="$1" log="$scratch/$2.log" pid="$3" since=$SECONDS
   shift 3
-  while ! "$@" 2>/dev/null; do
+  while ! "$@" >/dev/null 2>&1; do
     if ! kill -0 "$pid" 2>/dev/null; then
       say "$what: the process ended before it was ready"
       show_logs
@@ -231,8 +231,10 @@ export DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus"
 [ -n "$platform" ] && export QT_QPA_PLATFORM="$platform"
 
 if [ -n "$x11" ]; then
-  # Xvfb writes the display number it picked once it accepts clients.
-  start xvfb Xvfb -displayfd 3 -nolisten tcp -screen 0 "${x11}x24" 3>"$scratch/display"
+  # Xvfb writes the display number it picked once it accepts clients. It never
+  # resets: a reset, when the last client leaves (a readiness check), would
+  # refuse the next client for a moment.
+  start xvfb Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${x11}x24" 3>"$scratch/display"
   ready "Xvfb (${x11})" xvfb "$started_pid" test -s "$scratch/display"
   export DISPLAY=":$(head -n 1 "$scratch/display")"
   # Clients reach it.
