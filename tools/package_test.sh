@@ -47,7 +47,7 @@ scripts=$(dpkg-deb -I "$deb" | grep -oE '\b(pre|post)(inst|rm)\b' || true)
 [ -z "$scripts" ] || fail "maintainer scripts: $scripts"
 
 # lintian: no error and no warning. Each remaining informational, pedantic or
-# overridden tag must be explained in the README's table of them.
+# overridden tag must be explained in packaging/README.md's table of them.
 echo "package_test: lintian -i -I -E --pedantic --show-overrides $(basename "$deb")"
 report=$(lintian -i -I -E --pedantic --show-overrides "$deb" 2>&1) || true
 tags=$(printf '%s\n' "$report" | grep -E '^[A-Z]: ' || true)
@@ -58,7 +58,8 @@ if printf '%s\n' "$tags" | grep -qE '^[EW]: '; then
 fi
 while read -r tag; do
   [ -n "$tag" ] || continue
-  grep -qF "| \`$tag\` |" "$ORVANNE_ROOT/README.md" || fail "lintian tag $tag is not explained in the README"
+  grep -qF "| \`$tag\` |" "$ORVANNE_ROOT/packaging/README.md" \
+    || fail "lintian tag $tag is not explained in packaging/README.md"
 done < <(printf '%s\n' "$tags" | sed -nE 's/^[IPOX]: [^ ]+ ([a-z0-9-]+).*/\1/p' | sort -u)
 
 root=$(mktemp -d)

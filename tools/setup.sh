@@ -73,16 +73,12 @@ orvanne_install_packages() {
   orvanne_require_root "${joined# && }"
 
   if [ "${#missing[@]}" -gt 0 ]; then
-    # As measured on fresh minimal Debian 12 and 13 (the README's first run).
-    local size=""
-    if [[ " ${missing[*]} " == *" qt6-base-dev "* && "$tests" = tests ]]; then
-      size=" (premier lancement : environ 400 Mo à télécharger, 1,6 Go sur le disque, quelques minutes)"
-    elif [[ " ${missing[*]} " == *" qt6-base-dev "* ]]; then
-      size=" (premier lancement : environ 220 Mo à télécharger, 0,9 Go sur le disque, quelques minutes)"
-    elif [[ " ${missing[*]} " == *" clang "* ]]; then
-      size=" (outils de test : environ 180 Mo à télécharger, 0,75 Go sur le disque, quelques minutes)"
+    # What a first run downloads and takes on disk: docs/figures.md.
+    local note=""
+    if [[ " ${missing[*]} " == *" qt6-base-dev "* || " ${missing[*]} " == *" clang "* ]]; then
+      note=" (premier lancement : quelques minutes ; téléchargement et place sur le disque : voir docs/figures.md)"
     fi
-    orvanne_step "$step" "$of" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances${size}"
+    orvanne_step "$step" "$of" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances${note}"
     orvanne_as_root apt-get update -q
     orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
   else
