@@ -105,8 +105,11 @@ endfunction()
 # Stands for a test that this configuration cannot build: skipped, naming what is
 # missing, or failed where every tool should be installed (ORVANNE_REQUIRE_ALL=1).
 function(orvanne_add_missing_test name missing)
+  # (Lines, not semicolons, which would split the command into a CMake list.)
   orvanne_add_test(${name} COMMAND sh -c
-    "echo \"missing at configuration: $1\"; [ \"\${ORVANNE_REQUIRE_ALL:-0}\" = 1 ] && exit 1; exit 77"
+    "echo \"missing at configuration: $1\"
+     [ \"\${ORVANNE_REQUIRE_ALL:-0}\" = 1 ] && exit 1
+     exit 77"
     missing "${missing}")
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
