@@ -346,8 +346,14 @@ protected:
     {
         ancienne = std::setlocale(LC_ALL, nullptr);
         ancienne_cxx = std::locale();
-        if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr)
+        if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) {
+            // Skipped, saying why; a failure where every tool is expected
+            // (ORVANNE_REQUIRE_ALL=1, as tools/test.sh sets it).
+            const char *require_all = std::getenv("ORVANNE_REQUIRE_ALL");
+            if (require_all != nullptr && std::string_view(require_all) == "1")
+                FAIL() << "locale fr_FR.UTF-8 not installed (ORVANNE_REQUIRE_ALL=1)";
             GTEST_SKIP() << "locale fr_FR.UTF-8 not installed";
+        }
         std::locale::global(std::locale("fr_FR.UTF-8"));
     }
     void TearDown() override
