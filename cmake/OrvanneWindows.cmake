@@ -13,7 +13,7 @@ option(ORVANNE_WINDOWS_LIBS_ONLY
 
 # Debian ships GoogleTest for Linux only: it is built here from Debian's source,
 # with the cross compiler.
-if(ORVANNE_BUILD_TESTS)
+if(BUILD_TESTING)
   set(ORVANNE_GOOGLETEST_SOURCE "/usr/src/googletest/googletest" CACHE PATH
       "GoogleTest's source (Debian package googletest)")
   if(NOT EXISTS "${ORVANNE_GOOGLETEST_SOURCE}/CMakeLists.txt")

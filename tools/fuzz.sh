@@ -35,10 +35,9 @@ else
   fi
 fi
 
-cmake -S "$ORVANNE_ROOT" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANNE_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" \
-  --target fuzz_lire_nombre fuzz_lecture_scenario fuzz_forme_montant
+source "$ORVANNE_ROOT/tools/setup.sh"
+orvanne_configure fuzzing >/dev/null
+orvanne_build fuzzing --target fuzz_lire_nombre fuzz_lecture_scenario fuzz_forme_montant
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -108,13 +108,19 @@ cmp -s <(sed -n '/^ Permission/,$p' "$doc/copyright" | sed -e 's/^ //' -e 's/^\.
 man="$root/usr/share/man/man1/orvanne_tools.1.gz"
 zcat "$man" | grep -q '^orvanne_tools \\- ' || fail "manual page"
 
-# The installed launcher loads the installed module: the window shows its icon
-# and class, and the program ends with 0 once closed.
+# The installed launcher loads the installed module: the window, titled with the
+# desktop entry's name and the package's version, shows its icon and class, and
+# the program ends with 0 once closed; each on a virtual X display of its own.
 [ -x "$build/bin/x11_close_window" ] || fail "build x11_close_window first"
-bash "$ORVANNE_ROOT/orvanne_tools/window/tests/close_under_x11.sh" "$launcher" "$build/bin/x11_close_window" \
+export ORVANNE_WINDOW_TITLE
+ORVANNE_WINDOW_TITLE="$(sed -n 's/^Name=//p' "$desktop") v${version%-*}"
+checks="$ORVANNE_ROOT/orvanne_tools/window/tests/window_checks.sh"
+bash "$ORVANNE_ROOT/tools/test_desktop.sh" --x11=1400x1000 -- \
+  bash "$checks" closes "$launcher" "$build/bin/x11_close_window" \
   || fail "the installed program did not start and close cleanly"
-bash "$ORVANNE_ROOT/orvanne_tools/window/tests/identity_under_x11.sh" "$launcher" \
-  "$build/bin/x11_close_window" "$desktop" || fail "the installed program's window: icon or class"
+bash "$ORVANNE_ROOT/tools/test_desktop.sh" --x11=1400x1000 --needs xdotool -- \
+  bash "$checks" identity "$launcher" "$build/bin/x11_close_window" "$desktop" \
+  || fail "the installed program's window: icon or class"
 
 # Without a loadable Qt, the installed launcher prints its three notice lines.
 mkdir "$root/no_qt"

@@ -9,9 +9,9 @@ build="$ORVANNE_ROOT/build"
 
 orvanne_install_packages 1 4
 orvanne_step 2 4 "configuration (build/)"
-orvanne_configure build
+orvanne_configure program
 orvanne_step 3 4 "compilation du programme (build/)"
-cmake --build "$build" --target orvanne_tools -j "$(nproc)"
+orvanne_build program --target orvanne_tools
 program="$build/bin/orvanne_tools"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -22,6 +22,6 @@ fi
 orvanne_step 4 4 "pas d'écran : le programme tourne sur un écran virtuel le temps d'une simulation et d'une capture"
 screenshot="$build/orvanne_tools.png"
 rm -f "$screenshot"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+bash "$ORVANNE_ROOT/tools/test_desktop.sh" --x11=1920x1080 --needs xdotool,import -- \
   bash "$ORVANNE_ROOT/tools/screenshots.sh" --fenetre "$program" "$screenshot"
 echo "Capture de la fenêtre après une simulation par défaut : $screenshot"

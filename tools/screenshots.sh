@@ -181,7 +181,7 @@ photograph_window() {
   wait "$pid" 2>/dev/null || true
 }
 
-# Runs inside xvfb-run, one display per size.
+# Runs inside tools/test_desktop.sh, one display per size.
 if [ "${1:-}" = "--session" ]; then
   photograph "$2" "$3" "$4"
   exit
@@ -196,14 +196,15 @@ source "$ORVANNE_ROOT/tools/setup.sh"
 orvanne_install_packages 1 3
 build="$(realpath -m "${1:-$ORVANNE_ROOT/build}")"
 orvanne_step 2 3 "compilation du programme ($build)"
-cmake -S "$ORVANNE_ROOT" -B "$build" >/dev/null
+(cd "$ORVANNE_ROOT" && cmake --preset program -B "$build" >/dev/null)
 cmake --build "$build" --target orvanne_tools -j "$(nproc)"
 orvanne_step 3 3 "captures sur un écran virtuel de 1920 × 1080"
 out="$build/screenshots"
 mkdir -p "$out"
 rm -f "$out"/*.png
 for size in initiale plein-ecran; do
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash "${BASH_SOURCE[0]}" --session \
+  bash "$ORVANNE_ROOT/tools/test_desktop.sh" --x11=1920x1080 --needs xdotool,import -- \
+    bash "${BASH_SOURCE[0]}" --session \
     "$size" "$out" "$build/bin/orvanne_tools"
 done
 echo "Captures : $out"

@@ -3,21 +3,21 @@
 # building, running and testing need on Debian 12 or 13 (only when something
 # is missing; every name below exists on both), and configures a build folder.
 
-# What building and running the program take (the build folder's configuration
-# looks for the test and benchmark libraries too), and the virtual display,
-# keys and picture of run.sh without a display.
+# What building and running the program take, and the virtual display (through
+# tools/test_desktop.sh), keys and picture of run.sh without a display.
 ORVANNE_PACKAGES=(
-  g++ cmake make pkg-config qt6-base-dev libgl-dev libgtest-dev libbenchmark-dev
+  g++ cmake make pkg-config qt6-base-dev libgl-dev
   librsvg2-bin qt6-translations-l10n fonts-noto-color-emoji fonts-liberation2
-  xvfb xauth x11-utils imagemagick xdotool python3
+  xvfb x11-utils imagemagick xdotool python3 util-linux
 )
 # What the tests take on top, installed by test.sh only.
 ORVANNE_TEST_PACKAGES=(
+  libgtest-dev libbenchmark-dev  # GoogleTest, Google Benchmark
   clang libclang-rt-dev  # fuzzing
   libx11-dev locales     # a test's X client; the French locale
   dpkg-dev file desktop-file-utils lintian appstream  # package check
-  weston qt6-wayland     # Wayland tests
-  dbus-daemon at-spi2-core python3-pyatspi openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus and client, window manager
+  weston qt6-wayland mutter  # Wayland tests: weston, and mutter, GNOME's compositor
+  dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus, libatspi for Python, window manager
   # Desktop tests (with openbox above): GNOME's and qt6ct's platform themes
   qt6-gtk-platformtheme qt6ct
 )
@@ -91,10 +91,28 @@ orvanne_install_packages() {
   fi
 }
 
-# Configures one build folder of the project, showing only warnings and errors:
-# orvanne_configure <folder> [cmake options...].
+# Configures the build folder of one of CMakePresets.json's presets, showing only
+# warnings and errors: orvanne_configure <preset> [cmake options...].
 orvanne_configure() {
-  local folder="$1"
-  shift
-  cmake -S "$ORVANNE_ROOT" -B "$ORVANNE_ROOT/$folder" --log-level=NOTICE "$@"
+  (cd "$ORVANNE_ROOT" && cmake --preset "$@" --log-level=NOTICE)
+}
+
+# Builds the targets of a preset (all by default) on every core:
+# orvanne_build <preset> [cmake --build options...].
+orvanne_build() {
+  (cd "$ORVANNE_ROOT" && cmake --build --preset "$@" -j "$(nproc)")
+}
+
+# Runs the tests of a preset on every core. With ORVANNE_REQUIRE_ALL=1 (test.sh,
+# which has installed every tool) a test that ctest reports skipped fails the run.
+orvanne_ctest() {
+  local preset="$1" log status=0
+  log="$(mktemp)"
+  (cd "$ORVANNE_ROOT" && ctest --preset "$preset" -j "$(nproc)") 2>&1 | tee "$log" || status=$?
+  if [ "$status" -eq 0 ] && [ "${ORVANNE_REQUIRE_ALL:-0}" = 1 ] && grep -q '(Skipped)' "$log"; then
+    echo "❌ Des tests ont été sautés alors que tout est installé : $(grep '(Skipped)' "$log" | tr -s ' \t' ' ')" >&2
+    status=1
+  fi
+  rm -f "$log"
+  return "$status"
 }

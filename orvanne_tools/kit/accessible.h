@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <QString>
 #include <QWidget>
 
 inline void make_accessible(QWidget *widget, const QString &name, const QString &description = {})
@@ -14,3 +15,8 @@ inline void make_accessible(QWidget *widget, const QString &name, const QString 
     if (auto *button = qobject_cast<QPushButton *>(widget))
         button->setAutoDefault(true);
 }
+
+// The text without its pictographs, for a name a screen reader reads: emoji
+// (symbols, and characters drawn as emoji by U+FE0F) and the spaces they leave
+// go; "✅ Simulation calculée" gives "Simulation calculée".
+QString without_pictographs(const QString &text);

@@ -1,7 +1,7 @@
 #include "main_window.h"
 
 #include "accessible.h"
-#include "accessible_widgets.h"
+#include "accessible_factory.h"
 #include "colors.h"
 #include "input_field.h"
 #include "orvanne_config.h"
@@ -49,9 +49,17 @@ constexpr int FOCUS_MARGIN = 12;
 // The screen: where the screen's available area cannot hold that minimum with the
 // window's frame (a 1366 x 768 laptop, a 1920 x 1080 screen at 150 %), the minimum
 // shrinks to what the area holds, the window shrinks into the area, and each page
-// scrolls within its tab. Judged again when the window moves to another screen and
-// when its screen's area or scale changes; wherever the minimum fits, the window is
-// the one above, with no scroll bar.
+// scrolls within its tab. Judged again when the window moves to another screen,
+// when its screen's area or scale changes, and when its frame changes; wherever the
+// minimum fits, the window is the one above, with no scroll bar.
+//
+// The frame: a window manager on X11 frames the window after it is shown and
+// moves it. On Wayland, where the compositor draws no frame (GNOME's mutter), Qt
+// draws its own decoration around the window, adds it only after the first show
+// or when the decoration plugin changes, and tells the window neither by a Move nor
+// by a Resize: a client never learns its position. So the frame's margins are read
+// from the window's handle at each of its events, and any change fits the window
+// again, title bar included.
 class WindowOnScreen : public QObject
 {
 public:
@@ -69,14 +77,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (handle != nullptr && watched == handle) {
+            // A hidden window, closed or on its way out, has nothing to fit.
+            if (handle->isVisible() && handle->frameMargins() != fitted_margins)
+                fit();
+            return false;
+        }
         if (watched != window)
             return false;
         if (event->type() == QEvent::Show) {
             if (!whole.isValid()) {
                 whole = pages_whole();
-                connect(window->windowHandle(), &QWindow::screenChanged, this,
-                        &WindowOnScreen::follow_screen);
-                follow_screen(window->windowHandle()->screen());
+                handle = window->windowHandle();
+                handle->installEventFilter(this);
+                connect(handle, &QWindow::screenChanged, this, &WindowOnScreen::follow_screen);
+                follow_screen(handle->screen());
             }
         } else if (event->type() == QEvent::Move) {
             // The window manager has framed or placed the window: the frame's
@@ -130,9 +145,11 @@ private:
             return;
         fitting = true;
         const QRect area = screen->availableGeometry();
-        const QRect frame = window->frameGeometry();
-        const QRect inside = window->geometry();
-        QSize frame_size = frame.size() - inside.size();
+        // The handle's margins, not the widget's frame geometry, which Qt updates
+        // only on a Move or a Resize.
+        fitted_margins = handle->frameMargins();
+        QSize frame_size(fitted_margins.left() + fitted_margins.right(),
+                         fitted_margins.top() + fitted_margins.bottom());
         // At a fractional scale the frame's size in logical pixels is rounded, and
         // may come out a pixel short of the screen pixels it takes.
         const qreal ratio = window->devicePixelRatioF();
@@ -149,13 +166,15 @@ private:
                 window->resize(size);
             // Frame and all within the area, the top edge last so that the title
             // bar stays on screen whatever else gives.
-            QPoint corner = window->frameGeometry().topLeft();
+            const QPoint frame_corner =
+                window->geometry().topLeft() - QPoint(fitted_margins.left(), fitted_margins.top());
+            QPoint corner = frame_corner;
             const QSize outer = size + frame_size;
             corner.setX(
                 std::max(area.left(), std::min(corner.x(), area.right() + 1 - outer.width())));
             corner.setY(
                 std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - outer.height())));
-            if (resized && corner != window->frameGeometry().topLeft())
+            if (resized && corner != frame_corner)
                 window->move(corner);
         }
         fitting = false;
@@ -173,8 +192,10 @@ private:
 
     QWidget *window;
     QTabWidget *tabs;
+    QPointer<QWindow> handle;  // the window's own, from the first show
     QPointer<QScreen> screen;
-    QSize whole;  // invalid until the first show
+    QMargins fitted_margins;  // the frame's margins when the window was last fitted
+    QSize whole;              // invalid until the first show
     bool fitting = false;
 };
 

@@ -1,7 +1,7 @@
 // The menu bar, the status bar and the About box of the main window.
 #include "main_window.h"
 
-#include "accessible_widgets.h"
+#include "accessible.h"
 #include "orvanne_config.h"
 #include "qt_string.h"
 

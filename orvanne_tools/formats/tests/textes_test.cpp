@@ -354,8 +354,14 @@ protected:
     {
         ancienne = std::setlocale(LC_ALL, nullptr);
         ancienne_cxx = std::locale();
-        if (std::setlocale(LC_ALL, LOCALE_FR) == nullptr)
+        if (std::setlocale(LC_ALL, LOCALE_FR) == nullptr) {
+            // Skipped, saying why; a failure where every tool is expected
+            // (ORVANNE_REQUIRE_ALL=1, as tools/test.sh sets it).
+            const char *require_all = std::getenv("ORVANNE_REQUIRE_ALL");
+            if (require_all != nullptr && std::string_view(require_all) == "1")
+                FAIL() << "locale " << LOCALE_FR << " not installed (ORVANNE_REQUIRE_ALL=1)";
             GTEST_SKIP() << "locale " << LOCALE_FR << " not installed";
+        }
 #ifndef _WIN32
         std::locale::global(std::locale(LOCALE_FR));
 #endif

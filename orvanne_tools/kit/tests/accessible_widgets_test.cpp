@@ -1,6 +1,7 @@
 // The kit's accessible interfaces, called directly: every text query returns, and
 // returns what Qt's own gives wherever Qt's returns; names without pictographs.
-#include "accessible_widgets.h"
+#include "accessible.h"
+#include "accessible_factory.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -81,7 +82,8 @@ constexpr NamedQuery queries[] = {
     {"after", &QAccessibleTextInterface::textAfterOffset},
 };
 
-// Where Qt's own query never returns (6.4 and 6.8 alike): the word or sentence at the end.
+// Where Qt's own query never returns (6.4.2 and 6.8.2; qt_text_faults_test tells
+// when it does): the word or sentence at the end.
 bool freezes_qt(int offset, int length, QAccessible::TextBoundaryType type, Query query)
 {
     return query == &QAccessibleTextInterface::textAtOffset && length > 0

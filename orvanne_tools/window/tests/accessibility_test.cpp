@@ -2,7 +2,7 @@
 // each tab used with the keyboard alone.
 #include "main_window.h"
 
-#include "accessible_widgets.h"
+#include "accessible.h"
 #include "announcer.h"
 #include "input_field.h"
 #include "main_window_access.h"

@@ -1,24 +1,35 @@
 #!/usr/bin/python3
 """The program as a screen reader meets it, through the accessibility bus.
 
-Run inside atspi_session.sh: starts the program, drives it with real keys
-(xdotool) and reads it with libatspi. Usage: atspi_test.py <program>.
-Exit status 0 when every case passes.
+Run inside tools/test_desktop.sh with an X display, a window manager, a session
+bus and the accessibility bus: starts the program, drives it with real keys
+(xdotool) and reads it with libatspi through gi. Usage: atspi_test.py <program>.
+The window's title comes from ORVANNE_WINDOW_TITLE, as CMake gives it.
+Exit status 0 when every case passes; 77 (skipped) when gi's Atspi is missing,
+a failure instead with ORVANNE_REQUIRE_ALL=1.
 """
+import os
 import subprocess
 import sys
 import time
 import unicodedata
 import warnings
 
-import gi
+try:
+    import gi
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi, GLib
+except (ImportError, ValueError) as error:
+    if os.environ.get("ORVANNE_REQUIRE_ALL") == "1":
+        sys.exit(f"libatspi through gi (python3-gi, gir1.2-atspi-2.0) is missing, although "
+                 f"every tool should be installed: {error}")
+    print(f"skipped, missing: libatspi through gi (python3-gi, gir1.2-atspi-2.0): {error}")
+    sys.exit(77)
 
 # A query the program does not answer within this time counts as a freeze.
 QUERY_TIMEOUT_MS = 2000
-WINDOW_TITLE = "Orvanne Tools v1.0.0"
+WINDOW_TITLE = os.environ["ORVANNE_WINDOW_TITLE"]
 
 # The results spoken after Return in a field, the focus staying in the field.
 ANNOUNCEMENTS = [

@@ -1,5 +1,5 @@
 // Return and Enter under the desktop's platform theme, with real key events: the
-// program on a virtual X display with a window manager (under_desktop.sh), under
+// program on a virtual X display with a window manager (tools/test_desktop.sh), under
 // the platform theme its test names (GNOME's gtk3, qt6ct or none), keys typed by
 // xdotool through the X server. Under GNOME's theme, Qt's group boxes take Return
 // and Enter as button keys: a field's Return must still reach its page.

@@ -34,6 +34,15 @@
 #include <thread>
 #include <unistd.h>
 
+// A case that this machine cannot set up is skipped, saying why; where every tool
+// and right is expected (ORVANNE_REQUIRE_ALL=1, as tools/test.sh sets it) it fails.
+#define SKIP_CASE(why)                                                                   \
+    do {                                                                                 \
+        if (qEnvironmentVariable("ORVANNE_REQUIRE_ALL") == QStringLiteral("1"))          \
+            QFAIL(why " (ORVANNE_REQUIRE_ALL=1: no case may be skipped)");               \
+        QSKIP(why);                                                                      \
+    } while (false)
+
 namespace {
 
 enum class Target {
@@ -299,7 +308,7 @@ private slots:
         const Row &r = ROWS[row];
         const bool root = ::geteuid() == 0;
         if ((r.who != Who::anyone || r.condition == Condition::full_file_system) && !root)
-            QSKIP("Needs root: device nodes, another user or a file system of our own.");
+            SKIP_CASE("Needs root: device nodes, another user or a file system of our own.");
 
         QTemporaryDir scratch;
         QVERIFY(scratch.isValid());
@@ -314,7 +323,7 @@ private slots:
             if (::mount("orvanne-test", native(folder).c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                         "size=8k,mode=0755")
                 != 0)
-                QSKIP("Mounting a small file system is not allowed here.");
+                SKIP_CASE("Mounting a small file system is not allowed here.");
         }
         QString mounted;  // the file bound over the path
         const auto unmount = qScopeGuard([&] {
@@ -361,7 +370,7 @@ private slots:
         case Target::extended_attribute:
             QVERIFY(write_old_content(file));
             if (::setxattr(native(file).c_str(), "user.orvanne", "etiquette", 9, 0) != 0)
-                QSKIP("This file system keeps no extended attributes.");
+                SKIP_CASE("This file system keeps no extended attributes.");
             break;
         case Target::fifo_with_reader:
         case Target::fifo_without_reader:
@@ -378,10 +387,10 @@ private slots:
             regular = false;
             const unsigned minor = r.target == Target::null_device ? 3 : 7;
             if (::mknod(native(file).c_str(), S_IFCHR | 0666, ::makedev(1, minor)) != 0)
-                QSKIP("Device nodes cannot be made here.");
+                SKIP_CASE("Device nodes cannot be made here.");
             const int probe = ::open(native(file).c_str(), O_WRONLY | O_CLOEXEC);
             if (probe < 0)
-                QSKIP("Device nodes cannot be opened on this file system.");
+                SKIP_CASE("Device nodes cannot be opened on this file system.");
             ::close(probe);
             break;
         }
@@ -416,7 +425,7 @@ private slots:
             if (::mount(native(other_names[0]).c_str(), native(file).c_str(), nullptr, MS_BIND,
                         nullptr)
                 != 0)
-                QSKIP("Binding a file over another is not allowed here.");
+                SKIP_CASE("Binding a file over another is not allowed here.");
             mounted = file;
             break;
         case Target::other_users_read_only_file:

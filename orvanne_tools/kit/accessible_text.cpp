@@ -1,31 +1,24 @@
-#include "accessible_widgets.h"
-
-#include "announcer.h"
+#include "accessible_text.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
-#include <QAction>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QPointer>
-#include <QStyle>
 
 namespace {
 
-// Qt's text queries with the two that fail mended.
+// Qt's text queries with the two that fail mended. Both faults were seen on
+// Qt 6.4.2 (Debian 12) and 6.8.2 (Debian 13); qt_faults_test fails, naming the
+// one that can go, once the running Qt no longer has one.
 class MendedText : public QAccessibleTextInterface
 {
 public:
-    // At the end of the text, Qt (6.4 and 6.8 alike) seeks the end of the word or
-    // sentence that starts there, finds none and loops for ever. Asked one
-    // character earlier it returns the same item wherever it returns at all, and
-    // returns everywhere: the item that ends with the text. -2 stands for the
-    // cursor, -1 for the end.
+    // At the end of the text, Qt seeks the end of the word or sentence that starts
+    // there, finds none and loops for ever (6.4.2 and 6.8.2). Asked one character
+    // earlier it returns the same item wherever it returns at all, and returns
+    // everywhere: the item that ends with the text. -2 stands for the cursor, -1
+    // for the end.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *start,
                          int *end) const override
     {
@@ -40,8 +33,9 @@ public:
         return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
     }
 
-    // Qt reads no attributes here and reports an empty run at each offset, which a
-    // screen reader takes as the end of the line; one empty run spans the text.
+    // Qt's line edit reads no attributes and reports an empty run at each offset
+    // (6.4.2 and 6.8.2), which a screen reader takes as the end of the line; one
+    // empty run spans the text.
     QString attributes(int, int *start, int *end) const override
     {
         *start = 0;
@@ -134,7 +128,8 @@ public:
     int characterCount() const override { return int(edit()->text().size()); }
 
     // Where the characters are drawn: measured from the text cursor, which Qt
-    // places with the alignment and the scrolling of the text.
+    // places with the alignment and the scrolling of the text. Qt's own line edit
+    // places them as if the text were aligned left (6.4.2 and 6.8.2).
     QRect characterRect(int offset) const override
     {
         const QString shown_text = edit()->displayText();
@@ -216,9 +211,11 @@ private:
     }
 };
 
-// A combo box named as the program names it, whose value is its current item.
-// The item is its text too: a screen reader without Qt 6.5's selection interface
-// reads a combo box's value from its text, else from its name.
+// A combo box named as the program names it, whose value is its current item:
+// Qt's own on Linux takes the current item as its name, over the name set on it
+// and its label's (6.4.2 and 6.8.2). The item is its text too: a screen reader
+// without Qt 6.5's selection interface reads a combo box's value from its text,
+// else from its name, and Qt's own has no text (6.4.2 and 6.8.2).
 class ChoiceAccessible : public QAccessibleWidget, public MendedText
 {
 public:
@@ -312,211 +309,14 @@ private:
     QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
 };
 
-// The icon of a message box, which Qt leaves without a name.
-class MessageIconAccessible : public QAccessibleWidget
-{
-public:
-    explicit MessageIconAccessible(QLabel *icon)
-        : QAccessibleWidget(icon, QAccessible::Graphic)
-    { }
-
-    QString text(QAccessible::Text t) const override
-    {
-        const auto *box = qobject_cast<const QMessageBox *>(widget()->parentWidget());
-        if (t != QAccessible::Name || box == nullptr || !widget()->accessibleName().isEmpty())
-            return QAccessibleWidget::text(t);
-        switch (box->icon()) {
-        case QMessageBox::Information:
-            return QStringLiteral("Information");
-        case QMessageBox::Warning:
-            return QStringLiteral("Avertissement");
-        case QMessageBox::Critical:
-            return QStringLiteral("Erreur");
-        case QMessageBox::Question:
-            return QStringLiteral("Question");
-        case QMessageBox::NoIcon:
-            break;
-        }
-        return QStringLiteral("Icône");
-    }
-};
-
-// "&Fichier" gives "Fichier", "R&&D" gives "R&D".
-QString without_mnemonic(const QString &text)
-{
-    QString plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size())
-            ++i;
-        plain += text[i];
-    }
-    return plain;
-}
-
-// An entry of a menu or of the menu bar as Qt presents it, named without the
-// pictographs of its text.
-class MenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface
-{
-public:
-    MenuEntryAccessible(QWidget *owner, QAction *action)
-        : entry(action)
-        , owner(owner)
-    { }
-
-    bool isValid() const override { return entry && owner; }
-    QObject *object() const override { return entry; }
-    QWindow *window() const override { return owner ? owner->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(owner);
-    }
-    int childCount() const override { return entry->menu() != nullptr ? 1 : 0; }
-    QAccessibleInterface *child(int index) const override
-    {
-        return index == 0 && entry->menu() != nullptr
-            ? QAccessible::queryAccessibleInterface(entry->menu())
-            : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface *child) const override
-    {
-        return child != nullptr && entry->menu() != nullptr && child->object() == entry->menu()
-            ? 0
-            : -1;
-    }
-    QAccessibleInterface *childAt(int x, int y) const override
-    {
-        QAccessibleInterface *menu = child(0);
-        return menu != nullptr && menu->rect().contains(x, y) ? menu : nullptr;
-    }
-    QRect rect() const override
-    {
-        QRect rect;
-        if (auto *bar = qobject_cast<QMenuBar *>(owner))
-            rect = bar->actionGeometry(entry);
-        else if (auto *menu = qobject_cast<QMenu *>(owner))
-            rect = menu->actionGeometry(entry);
-        return rect.translated(owner->mapToGlobal(QPoint(0, 0)));
-    }
-    QAccessible::Role role() const override
-    {
-        return entry->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        if (!owner->testAttribute(Qt::WA_WState_Visible) || !entry->isVisible())
-            state.invisible = true;
-        if (auto *bar = qobject_cast<QMenuBar *>(owner))
-            state.focused = bar->activeAction() == entry;
-        else if (auto *menu = qobject_cast<QMenu *>(owner))
-            state.focused = menu->activeAction() == entry;
-        if (owner->style()->styleHint(QStyle::SH_Menu_MouseTracking, nullptr, owner))
-            state.hotTracked = true;
-        if (entry->isSeparator() || !entry->isEnabled())
-            state.disabled = true;
-        state.checkable = entry->isCheckable();
-        state.checked = entry->isChecked();
-        return state;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name)
-            return without_pictographs(without_mnemonic(entry->text()));
-        if (t == QAccessible::Accelerator) {
-            if (!entry->shortcut().isEmpty())
-                return entry->shortcut().toString();
-            return QKeySequence::mnemonic(entry->text()).toString(QKeySequence::NativeText);
-        }
-        return QString();
-    }
-    void setText(QAccessible::Text, const QString &) override { }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface
-            ? static_cast<QAccessibleActionInterface *>(this)
-            : nullptr;
-    }
-
-    QStringList actionNames() const override
-    {
-        if (!entry || entry->isSeparator())
-            return {};
-        return {entry->menu() != nullptr ? showMenuAction() : pressAction()};
-    }
-    void doAction(const QString &name) override
-    {
-        if (!entry->isEnabled())
-            return;
-        if (name == pressAction()) {
-            entry->trigger();
-        } else if (name == showMenuAction()) {
-            if (entry->menu() != nullptr && entry->menu()->isVisible())
-                entry->menu()->hide();
-            else if (auto *bar = qobject_cast<QMenuBar *>(owner))
-                bar->setActiveAction(entry);
-            else if (auto *menu = qobject_cast<QMenu *>(owner))
-                menu->setActiveAction(entry);
-        }
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    QPointer<QAction> entry;
-    QPointer<QWidget> owner;
-};
-
 }  // namespace
 
-QString without_pictographs(const QString &text)
+QAccessibleInterface *make_line_edit_accessible(QLineEdit *edit)
 {
-    constexpr char32_t emoji_presentation = 0xFE0F;
-    constexpr char32_t joiner = 0x200D;
-    const QList<uint> points = text.toUcs4();
-    QList<uint> kept;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const char32_t point = points[i];
-        const bool drawn_as_emoji = i + 1 < points.size() && points[i + 1] == emoji_presentation;
-        if (point == emoji_presentation || point == joiner || drawn_as_emoji
-            || QChar::category(point) == QChar::Symbol_Other)
-            continue;
-        kept << point;
-    }
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(kept.constData()), kept.size())
-        .simplified();
+    return new FieldAccessible(edit);
 }
 
-QAccessibleInterface *make_accessible_interface(const QString &class_name, QObject *object)
+QAccessibleInterface *make_combo_box_accessible(QComboBox *combo)
 {
-    if (class_name == QLatin1String("QLineEdit")) {
-        auto *edit = qobject_cast<QLineEdit *>(object);
-        // A spin box presents its own line edit's text; Qt gives that one none.
-        if (edit != nullptr && edit->objectName() != QLatin1String("qt_spinbox_lineedit"))
-            return new FieldAccessible(edit);
-    } else if (class_name == QLatin1String("QComboBox")) {
-        if (auto *combo = qobject_cast<QComboBox *>(object))
-            return new ChoiceAccessible(combo);
-    } else if (class_name == QLatin1String("QLabel")) {
-        auto *label = qobject_cast<QLabel *>(object);
-        if (label != nullptr && label->objectName() == QLatin1String("qt_msgboxex_icon_label"))
-            return new MessageIconAccessible(label);
-    } else if (class_name == QLatin1String("QAction")) {
-        // The menu or menu bar that shows the entry.
-        auto *action = qobject_cast<QAction *>(object);
-        const QObjectList owners = action != nullptr ? action->associatedObjects() : QObjectList();
-        for (QObject *owner : owners) {
-            if (qobject_cast<QMenu *>(owner) != nullptr
-                || qobject_cast<QMenuBar *>(owner) != nullptr)
-                return new MenuEntryAccessible(static_cast<QWidget *>(owner), action);
-        }
-    } else if (class_name == QLatin1String("Announcer")) {
-        if (auto *announcer = qobject_cast<Announcer *>(object))
-            return new QAccessibleWidget(announcer, QAccessible::Notification);
-    }
-    return nullptr;
-}
-
-void install_accessible_widgets()
-{
-    // Qt asks the factory installed last first, and keeps one copy of each.
-    QAccessible::installFactory(&make_accessible_interface);
+    return new ChoiceAccessible(combo);
 }
