@@ -50,7 +50,7 @@ fi
 
 orvanne_step 3 4 "compilation croisée pour Windows (build-windows/)"
 # Until the program builds for Windows, only its Qt-free libraries do.
-orvanne_configure build-windows -G Ninja \
+cmake -S "$ORVANNE_ROOT" -B "$build" -G Ninja --log-level=NOTICE \
   "-DCMAKE_TOOLCHAIN_FILE=$ORVANNE_ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DORVANNE_WERROR=ON -DBUILD_TESTING=ON -DORVANNE_BUILD_BENCHMARKS=OFF -DORVANNE_WINDOWS_LIBS_ONLY=ON \
   "${qt_options[@]}"
