@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# The Windows build, cross-built here with MinGW-w64 by the same CMake project
-# (cmake/mingw-w64-x86_64.cmake) and tested under Wine:
-#   bash tools/windows.sh              Qt for Windows (built once per machine,
-#                                      tools/windows/build_qt.sh), then the
-#                                      cross-build and its tests
+# The Windows edition, cross-built here with MinGW-w64 by the same CMake project
+# (the preset "windows", build-windows/) and tested under Wine:
+#   bash tools/windows.sh              everything: Qt for Windows (built once per
+#                                      machine by tools/windows/build_qt.sh, then
+#                                      taken from its cache), the program and its
+#                                      tests under Wine, the installer and the
+#                                      portable zip, and a session of the
+#                                      installed program driven by real keys
 #   bash tools/windows.sh --libs-only  only the Qt-free libraries (loan/,
 #                                      formats/) and their tests: no Qt needed
-# The build folder is build-windows/. The program itself does not build for
-# Windows yet: with Qt, the same Qt-free part is built and tested for now.
+# Prints the paths of the installer and of the zip. Time and disk: docs/figures.md.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ORVANNE_ROOT/tools/setup.sh"
 build="$ORVANNE_ROOT/build-windows"
+export ORVANNE_REQUIRE_ALL=1
 
 libs_only=false
 case "${1:-}" in
@@ -19,11 +22,18 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: $0 [--libs-only]" >&2; exit 2 ;;
 esac
+steps=6
+"$libs_only" && steps=4
 
-# The cross compiler, Wine, GoogleTest's source, and for Qt for Windows its
-# source's unpacking (dpkg-dev) and the host's Qt tools of the same version.
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest)
-if ! "$libs_only"; then packages+=(dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools); fi
+# The cross compiler, Wine, GoogleTest's source; for the whole edition also Qt's
+# source and its unpacking (dpkg-dev), the host's Qt tools of the same version,
+# Qt's French catalogue, the icon's rendering, NSIS, and the session's display,
+# window manager, keys, picture and unzip.
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux)
+if ! "$libs_only"; then
+  packages+=(dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+             librsvg2-bin python3 nsis xvfb x11-utils openbox xdotool imagemagick unzip)
+fi
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -31,32 +41,54 @@ for package in "${packages[@]}"; do
   fi
 done
 if [ "${#missing[@]}" -eq 0 ]; then
-  orvanne_step 1 4 "paquets : tout est déjà installé"
+  orvanne_step 1 "$steps" "paquets : tout est déjà installé"
 else
   orvanne_require_root "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-  orvanne_step 1 4 "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances"
+  orvanne_step 1 "$steps" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances"
   orvanne_as_root apt-get update -q
   orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-qt_options=()
+options=()
 if "$libs_only"; then
-  orvanne_step 2 4 "Qt pour Windows : pas nécessaire pour les bibliothèques sans Qt"
+  orvanne_step 2 "$steps" "Qt pour Windows : pas nécessaire pour les bibliothèques sans Qt"
+  options=(-DORVANNE_WINDOWS_LIBS_ONLY=ON -UORVANNE_WINDOWS_QT)
 else
-  orvanne_step 2 4 "Qt pour Windows (construit une fois par machine, puis repris du cache)"
+  orvanne_step 2 "$steps" "Qt pour Windows (construit une fois par machine, puis repris du cache)"
+  start=$SECONDS
   qt="$(bash "$ORVANNE_ROOT/tools/windows/build_qt.sh" | tail -n 1)"
-  qt_options=("-DORVANNE_WINDOWS_QT=$qt")
+  echo "Qt pour Windows : $qt ($((SECONDS - start)) s)"
+  options=(-DORVANNE_WINDOWS_LIBS_ONLY=OFF "-DORVANNE_WINDOWS_QT=$qt")
 fi
 
-orvanne_step 3 4 "compilation croisée pour Windows (build-windows/)"
-# Until the program builds for Windows, only its Qt-free libraries do.
-cmake -S "$ORVANNE_ROOT" -B "$build" -G Ninja --log-level=NOTICE \
-  "-DCMAKE_TOOLCHAIN_FILE=$ORVANNE_ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DORVANNE_WERROR=ON -DBUILD_TESTING=ON -DORVANNE_BUILD_BENCHMARKS=OFF -DORVANNE_WINDOWS_LIBS_ONLY=ON \
-  "${qt_options[@]}"
-cmake --build "$build" -j "$(nproc)"
+orvanne_step 3 "$steps" "compilation croisée pour Windows (build-windows/)"
+start=$SECONDS
+orvanne_configure windows "${options[@]}"
+orvanne_build windows
+echo "Compilation : $((SECONDS - start)) s"
 
-orvanne_step 4 4 "tests Windows sous Wine (préfixe Wine temporaire)"
+orvanne_step 4 "$steps" "tests Windows sous Wine (préfixe Wine temporaire)"
 bash "$ORVANNE_ROOT/tools/windows/test.sh" "$build"
+if "$libs_only"; then
+  echo
+  echo "✅ Tests Windows des bibliothèques sans Qt passés."
+  exit 0
+fi
+
+orvanne_step 5 "$steps" "installateur et zip portable (cpack)"
+rm -rf "$build/_CPack_Packages"
+(cd "$build" && cpack -G "NSIS;ZIP" >/dev/null)
+name="$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
+installer="$build/$name.exe"
+portable="$build/$name.zip"
+ls -l "$installer" "$portable"
+
+orvanne_step 6 "$steps" "session sous Wine : installation, calcul, export, désinstallation"
+bash "$ORVANNE_ROOT/tools/windows/session_test.sh" "$installer" "$portable" \
+  "$ORVANNE_ROOT/orvanne_tools/window/tests/export_180000.csv" 180000 \
+  "$build/fenetre-wine.png"
+
 echo
-echo "✅ Tests Windows passés."
+echo "✅ Édition Windows construite et testée."
+echo "   Installateur : $installer"
+echo "   Zip portable : $portable"

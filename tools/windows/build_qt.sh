@@ -16,7 +16,15 @@
 # package registry (the source is fetched with apt-get source through a private
 # apt configuration: the machine's own sources are left as they are).
 # ORVANNE_JOBS sets the build's parallel jobs (default: the number of cores).
+#   build_qt.sh            builds it unless cached, then prints its folder
+#   build_qt.sh --cached   prints its folder if cached; exit status 1 otherwise
 set -euo pipefail
+cached_only=false
+case "${1:-}" in
+  --cached) cached_only=true ;;
+  "") ;;
+  *) echo "usage: $0 [--cached]" >&2; exit 2 ;;
+esac
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cache_root="${ORVANNE_WINDOWS_CACHE:-/var/cache/orvanne-tools}"
@@ -39,7 +47,9 @@ command -v "$cxx" >/dev/null || fail "Le compilateur $cxx est introuvable (paque
 # offscreen platform plugins, and its own copies of FreeType, HarfBuzz, libpng,
 # zlib and PCRE2 (nothing of the host's). OpenGL stays on: the windows platform
 # plugin does not build without it. Debian's source leaves out the Wintab
-# headers, so no tablet events.
+# headers, so no tablet events. Without Direct2D, Qt builds none of its
+# DirectWrite font code, yet the windows plugin would still ask for it: fonts go
+# through GDI (or FreeType).
 qt_options=(
   -DCMAKE_SYSTEM_NAME=Windows
   -DCMAKE_SYSTEM_PROCESSOR=x86_64
@@ -70,6 +80,8 @@ qt_options=(
   -DFEATURE_xml=OFF
   -DFEATURE_vulkan=OFF
   -DFEATURE_direct2d=OFF
+  -DFEATURE_directwrite=OFF
+  -DFEATURE_directwrite3=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_freetype=ON
   -DFEATURE_harfbuzz=ON
@@ -95,6 +107,10 @@ if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
   say "Qt $qt_source_version pour Windows : déjà construit dans $prefix"
   printf '%s\n' "$prefix"
   exit 0
+fi
+if "$cached_only"; then
+  say "Qt $qt_source_version pour Windows n'est pas dans le cache ($prefix)."
+  exit 1
 fi
 
 mkdir -p "$cache_root"

@@ -206,6 +206,30 @@ private slots:
         QCOMPARE(contenu, attendu(*Acces::current_result(window)));
     }
 
+    // The export of 180 000 € at the default rate and duration is the reference
+    // file that the Windows session compares its own export with: the same bytes
+    // on every system, but Windows' CR LF line endings.
+    void export_equals_the_reference_file()
+    {
+        QFile reference(QStringLiteral(ORVANNE_REFERENCE_EXPORT));
+        QVERIFY2(reference.open(QIODevice::ReadOnly), ORVANNE_REFERENCE_EXPORT);
+        QByteArray attendu_ici = reference.readAll();
+        QVERIFY(!attendu_ici.contains('\r'));
+#ifdef Q_OS_WIN
+        attendu_ici.replace("\n", "\r\n");
+#endif
+        QTemporaryDir dossier;
+        QVERIFY(dossier.isValid());
+        const QString chemin = dossier.filePath(QStringLiteral("amortissement.csv"));
+        MainWindow window;
+        simuler(window, "180000", "3.5", 20);
+        ModalAnswerer reponses(chemin);
+        QVERIFY(exporter(window));
+        QCOMPARE(reponses.messages().size(), 1);
+        QCOMPARE(reponses.boites[0].titre, QStringLiteral("Succès"));
+        QCOMPARE(read_file(chemin), attendu_ici);
+    }
+
     // Rates that show the fixed forms of the file: whole amounts keep ".0", the
     // integer zero is "0", negative values and negative zero keep their "-",
     // and an infinite amount gives words that a spreadsheet keeps as text.
