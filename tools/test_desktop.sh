@@ -295,7 +295,7 @@ if [ -n "$mutter" ]; then
   # Its log, with where it puts each window.
   export ORVANNE_DESKTOP_MUTTER_LOG="$scratch/mutter.log"
   start mutter env MUTTER_VERBOSE=1 MUTTER_DEBUG=geometry \
-    mutter --headless --wayland --no-x11 --sm-disable --virtual-monitor "$mutter" \
+    mutter --headless --wayland --no-x11 --virtual-monitor "$mutter" \
     --wayland-display=wayland-test
   mutter_ready() {
     test -S "$XDG_RUNTIME_DIR/wayland-test" \

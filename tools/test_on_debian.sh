@@ -60,7 +60,7 @@ clean_up() {
       echo "test_on_debian: mounts remain under $root; it is left in place" >&2
       status=1
     else
-      rm -rf "$work"
+      rm -rf --one-file-system "$work"
     fi
   fi
   exit "$status"
@@ -68,7 +68,7 @@ clean_up() {
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
-rm -rf "$work"
+rm -rf --one-file-system "$work"
 mkdir -p "$work"
 
 started=$SECONDS

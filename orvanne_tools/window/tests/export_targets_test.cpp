@@ -316,21 +316,26 @@ private slots:
         QVERIFY(::chmod(native(scratch.path()).c_str(), 0755) == 0);
         QString folder = scratch.path();
 
-        if (r.condition == Condition::full_file_system) {
+        QString mounted_folder;  // a file system of the test's own
+        const bool device = r.target == Target::null_device || r.target == Target::full_device;
+        if (r.condition == Condition::full_file_system || device) {
             folder = scratch.filePath(QStringLiteral("petit"));
             QVERIFY(QDir().mkdir(folder));
-            // Two pages: the old file takes one, the export needs three.
-            if (::mount("orvanne-test", native(folder).c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
-                        "size=8k,mode=0755")
+            // Two pages: the old file takes one, the export needs three. The
+            // scratch folder's own file system may refuse device nodes (a /tmp
+            // mounted nodev): they go on this one, which allows them.
+            if (::mount("orvanne-test", native(folder).c_str(), "tmpfs",
+                        device ? MS_NOSUID : MS_NOSUID | MS_NODEV, "size=8k,mode=0755")
                 != 0)
                 SKIP_CASE("Mounting a small file system is not allowed here.");
+            mounted_folder = folder;
         }
         QString mounted;  // the file bound over the path
         const auto unmount = qScopeGuard([&] {
             if (!mounted.isEmpty())
                 ::umount2(native(mounted).c_str(), MNT_DETACH);
-            if (r.condition == Condition::full_file_system)
-                ::umount2(native(folder).c_str(), MNT_DETACH);
+            if (!mounted_folder.isEmpty())
+                ::umount2(native(mounted_folder).c_str(), MNT_DETACH);
         });
 
         // The scene: the path given to the dialog, the file it names, that
