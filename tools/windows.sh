@@ -31,7 +31,7 @@ steps=6
 # window manager, keys, picture and unzip.
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux)
 if ! "$libs_only"; then
-  packages+=(dpkg-dev xz-utils qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  packages+=(dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
              librsvg2-bin python3 nsis xvfb x11-utils openbox xdotool imagemagick unzip)
 fi
 missing=()

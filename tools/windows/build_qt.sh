@@ -6,8 +6,8 @@
 # The install is cached outside the clone, in
 #   ${ORVANNE_WINDOWS_CACHE:-/var/cache/orvanne-tools}/qt-<Debian version>-mingw-<key>
 # where <key> is a hash of everything that shapes the build: the configuration
-# below, the source version and the cross compiler's version. A change of any of
-# them builds a new folder. The build runs in a work folder beside it and is
+# below, the patches of qt-patches/, the source version and the cross
+# compiler's version. A change of any of them builds a new folder. The build runs in a work folder beside it and is
 # moved into place only once installed whole, so an interrupted build is never
 # taken for a cached one; the next run goes on from where it stopped (the work
 # folder of the same key, once configured, is built on, not started again).
@@ -98,9 +98,13 @@ qt_options=(
   -DFEATURE_glib=OFF
 )
 
+# Qt's own faults that the program meets, mended in the source before the build
+# (each patch says what it mends).
+patches=("$here"/qt-patches/*.patch)
+
 compiler_version="$("$cxx" --version | head -n 1)"
-key="$(printf '%s\n' "$qt_source_package $qt_source_version" "$compiler_version" "${qt_options[@]}" |
-  sha256sum | cut -c1-12)"
+key="$( { printf '%s\n' "$qt_source_package $qt_source_version" "$compiler_version" "${qt_options[@]}"
+          cat "${patches[@]}"; } | sha256sum | cut -c1-12)"
 prefix="$cache_root/qt-$qt_source_version-mingw-$key"
 
 if [ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]; then
@@ -172,6 +176,11 @@ fetch_and_configure() {
     fail "Impossible de télécharger la source $qt_source_package $qt_source_version."
   source_dir="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$qt_source_package-*" | head -n 1)"
   [ -n "$source_dir" ] || fail "La source de $qt_source_package n'a pas été dépaquetée dans $work."
+  local patch
+  for patch in "${patches[@]}"; do
+    patch -d "$source_dir" -p1 --forward --quiet <"$patch" ||
+      fail "La correction $(basename "$patch") ne s'applique pas à la source de Qt $qt_source_version."
+  done
 
   start=$SECONDS
   cmake -S "$source_dir" -B "$work/build" -G Ninja "${qt_options[@]}" \
