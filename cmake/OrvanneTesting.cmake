@@ -12,7 +12,8 @@
 #   COMMAND runs a command (a script);
 # - ARGS follow the executable or command; ENVIRONMENT is added to the test's;
 # - TIMEOUT is its time limit, 300 s unless given;
-# - PLATFORM is Qt's platform (QT_QPA_PLATFORM): offscreen on a 1920 x 1080
+# - PLATFORM is Qt's platform (QT_QPA_PLATFORM; on Windows, -platform on the
+#   command line, since Wine hides QT_ variables): offscreen on a 1920 x 1080
 #   screen, which holds the window at its full minimum size (Qt's offscreen
 #   screen is 800 x 800 by default), or on the screens of the SCREENS file;
 #   without PLATFORM, Qt picks the platform itself;
@@ -84,6 +85,18 @@ function(orvanne_add_test name)
     endif()
     set(command ${launcher} -- ${program} ${command})
     list(APPEND environment "ORVANNE_WINDOW_TITLE=${ORVANNE_WINDOW_TITLE}")
+  elseif(WIN32)
+    # Wine gives a Windows program none of the QT_ variables of the environment
+    # it is started from: Qt's platform goes on its command line instead.
+    foreach(variable IN LISTS environment)
+      if(variable MATCHES "^QT_QPA_PLATFORM=(.*)$")
+        set(platform "${CMAKE_MATCH_1}")
+        list(REMOVE_ITEM environment "${variable}")
+      endif()
+    endforeach()
+    if(platform)
+      set(arg_ARGS -platform "${platform}" ${arg_ARGS})
+    endif()
   elseif(platform)
     list(APPEND environment "QT_QPA_PLATFORM=${platform}")
   endif()

@@ -29,10 +29,10 @@ steps=6
 # source and its unpacking (dpkg-dev), the host's Qt tools of the same version,
 # Qt's French catalogue, the icon's rendering, NSIS, and the session's display,
 # window manager, keys, picture and unzip.
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux)
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-liberation2 fonts-noto-color-emoji)
 if ! "$libs_only"; then
   packages+=(dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-             librsvg2-bin python3 nsis xvfb x11-utils openbox xdotool imagemagick unzip)
+             librsvg2-bin python3 fonts-liberation2 fonts-noto-color-emoji nsis xvfb x11-utils openbox xdotool imagemagick unzip)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -48,7 +48,7 @@ start=$SECONDS
 # A persistent server for the whole run: every test reuses the same prefix.
 wineserver -p
 server_started=true
-wineboot -i >/dev/null 2>&1
+bash "$(dirname "${BASH_SOURCE[0]}")/prepare_prefix.sh"
 echo "Préfixe Wine prêt en $((SECONDS - start)) s : $WINEPREFIX"
 
 # The small disk, a folder of drive C:.

@@ -31,7 +31,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installer prompts when Wine sets up a prefix, no menu entries.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
 
-# An initialised prefix has its Windows folder (its registry files may not be
+# A prefix set up by prepare_prefix.sh has its Windows folder (its registry files may not be
 # written yet: a persistent wineserver keeps them in memory).
 if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX/drive_c/windows" ]; then
   exec wine "$@"
@@ -45,7 +45,7 @@ stop() {
   rm -rf "$prefix"
 }
 trap stop EXIT
-wineboot -i >/dev/null 2>&1
+bash "$(dirname "${BASH_SOURCE[0]}")/prepare_prefix.sh"
 status=0
 wine "$@" || status=$?
 exit "$status"

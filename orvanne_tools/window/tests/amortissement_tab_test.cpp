@@ -64,11 +64,7 @@ QStringList entrees(const QString &dossier)
 // The file the program writes for a schedule, in this platform's line endings.
 QByteArray attendu(const SimulationResult &resultat)
 {
-    QByteArray texte = QByteArray::fromStdString(texte_csv(resultat.tableau_amortissement));
-#ifdef Q_OS_WIN
-    texte.replace("\n", "\r\n");
-#endif
-    return texte;
+    return QByteArray::fromStdString(texte_csv(resultat.tableau_amortissement));
 }
 
 }  // namespace
@@ -330,10 +326,17 @@ private slots:
     {
         QTest::addColumn<QString>("relatif");
         QTest::addColumn<QString>("description");
+#ifdef Q_OS_WIN
+        QTest::newRow("missing folder") << "absent/export.csv"
+                                        << "Aucun fichier ou dossier de ce type";
+        QTest::newRow("parent is a file") << "fichier/export.csv"
+                                          << "Aucun fichier ou dossier de ce type";
+#else
         QTest::newRow("missing folder") << "absent/export.csv"
                                         << "No such file or directory";
         QTest::newRow("parent is a file") << "fichier/export.csv"
                                           << "Not a directory";
+#endif
     }
 
     void unreachable_path()
@@ -355,7 +358,8 @@ private slots:
         // The message names the path as the dialog returned it (Qt's own dialog
         // may resolve a path in a missing folder against its current folder).
         const QString texte = reponses.boites[0].texte;
-        QVERIFY2(texte.startsWith(QStringLiteral("Erreur d'export: /")), qPrintable(texte));
+        QVERIFY2(texte.startsWith(QStringLiteral("Erreur d'export: ") + QDir::rootPath()),
+                 qPrintable(texte));
         QVERIFY2(texte.endsWith(QStringLiteral("/%1: %2").arg(relatif, description)),
                  qPrintable(texte));
         QCOMPARE(entrees(dossier.path()), QStringList({"fichier"}));

@@ -130,8 +130,14 @@ private slots:
     {
         // Otherwise the French texts below could come from the environment.
         QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
-        QVERIFY(QLocale::system().uiLanguages().startsWith(QStringLiteral("C"))
-                || QLocale::system().uiLanguages().startsWith(QStringLiteral("en")));
+        const QStringList langues = QLocale::system().uiLanguages();
+#ifdef Q_OS_WIN
+        // Windows' display languages (Wine's, from the environment's locale).
+        for (const QString &langue : langues)
+            QVERIFY2(!langue.startsWith(QStringLiteral("fr")), qPrintable(langues.join(u' ')));
+#else
+        QVERIFY(langues.startsWith(QStringLiteral("C")) || langues.startsWith(QStringLiteral("en")));
+#endif
     }
 
     // Qt's warning about the unknown -style of the command line came while the
