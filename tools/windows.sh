@@ -32,7 +32,7 @@ steps=6
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-liberation2 fonts-noto-color-emoji)
 if ! "$libs_only"; then
   packages+=(dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-             librsvg2-bin python3 fonts-liberation2 fonts-noto-color-emoji nsis xvfb x11-utils openbox xdotool imagemagick unzip)
+             librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip)
 fi
 missing=()
 for package in "${packages[@]}"; do

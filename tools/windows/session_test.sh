@@ -45,12 +45,9 @@ registry_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\example.o
 say() { echo "session Windows : $*"; }
 fail() { echo "❌ session Windows : $*" >&2; exit 1; }
 
-server_started=false
 stop() {
-  if "$server_started"; then
-    wineserver -k 2>/dev/null || true
-    wineserver -w 2>/dev/null || true
-  fi
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 }
 trap stop EXIT
 
@@ -82,9 +79,21 @@ drive_c_listing() {
 }
 
 start=$SECONDS
-wineserver -p
-server_started=true
+mkdir -p "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
+# No persistent server: once the last Windows program of a step has ended, Wine's
+# server ends too, and "wineserver -w" waits for that (the uninstaller runs as a
+# copy of itself that it starts and leaves running).
+wineserver -w
+# Stand-ins for the fonts of Windows that Wine lacks: Liberation Sans, whose
+# metrics are Arial's, for Segoe UI and Arial, and Symbola's outlined
+# pictographs for Segoe UI Emoji and Segoe UI Symbol (no colour emoji).
+for stand_in in "Segoe UI=Liberation Sans" "Arial=Liberation Sans" \
+                "Segoe UI Emoji=Symbola" "Segoe UI Symbol=Symbola"; do
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${stand_in%%=*}" /d "${stand_in#*=}" /f \
+    >/dev/null 2>&1
+done
+wineserver -w
 say "préfixe Wine prêt en $((SECONDS - start)) s"
 local_appdata="$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')")"
 start_menu="$(winepath -u "$(wine cmd /c 'echo %APPDATA%' | tr -d '\r')")/Microsoft/Windows/Start Menu/Programs"
