@@ -25,10 +25,11 @@ esac
 steps=6
 "$libs_only" && steps=4
 
-# The cross compiler, Wine, GoogleTest's source; for the whole edition also Qt's
-# source and its unpacking (dpkg-dev), the host's Qt tools of the same version,
-# Qt's French catalogue, the icon's rendering, NSIS, and the session's display,
-# window manager, keys, picture and unzip.
+# The cross compiler, Wine, GoogleTest's source and the fonts of the Wine prefix
+# (tools/windows/prepare_prefix.sh); for the whole edition also Qt's source, its
+# unpacking (dpkg-dev) and patching, the host's Qt tools of the same version,
+# Qt's French catalogue, the icon's rendering, NSIS, and the session's stand-in
+# pictographs, display, window manager, keys, picture and unzip.
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-liberation2 fonts-noto-color-emoji)
 if ! "$libs_only"; then
   packages+=(dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
