@@ -118,11 +118,22 @@ start_program() {
   program_pid=$!
   window="$(window_of "$title")"
 }
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 # Ends the program through Fichier > Quitter (the menu's last entry); status 0.
+# Keys can outrun Wine's menu: each try waits for the program's end, then closes
+# whatever is open and tries again.
 quit_program() {
-  xdotool key --clearmodifiers alt+f
-  sleep 0.5
-  xdotool key Up Return
+  local try
+  for try in 1 2 3; do
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers alt+f
+    sleep 1
+    xdotool key Up
+    sleep 0.5
+    xdotool key Return
+    wait_for 10 program_ended && break
+    xdotool key Escape Escape
+  done
   local status=0
   wait "$program_pid" || status=$?
   [ "$status" -eq 0 ] || fail "le programme s'est terminé avec le statut $status"
@@ -144,9 +155,11 @@ fi
 export_unix="$scratch/amortissement-windows.csv"
 export_windows="$(winepath -w "$export_unix")"
 xdotool key --clearmodifiers alt+f
+sleep 1
+xdotool key Down
 sleep 0.5
-xdotool key Down Return
-dialog="$(window_of "Exporter")"
+xdotool key Return
+window_of "Exporter" >/dev/null
 sleep 0.5
 # Wine's name box ignores Ctrl+A: End, then Shift+Home, selects the proposed name.
 xdotool key End shift+Home
