@@ -123,8 +123,7 @@ program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 # Keys can outrun Wine's menu: each try waits for the program's end, then closes
 # whatever is open and tries again.
 quit_program() {
-  local try
-  for try in 1 2 3; do
+  for _ in 1 2 3; do
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers alt+f
     sleep 1
