@@ -18,6 +18,8 @@ namespace {
 // the focus: a screen reader then takes the field as already announced. With
 // text, it reads the selection; an empty field would stay silent. The empty
 // field takes the focus as if given by the program, which selects nothing.
+// Seen on Qt 6.4.2 (Debian 12) and 6.8.2 (Debian 13); qt_focus_fault_test fails
+// once the running Qt reports the focus first.
 class SilentEmptySelection : public QObject
 {
 public:
