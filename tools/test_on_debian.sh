@@ -15,9 +15,15 @@
 #   uncommitted changes) at /src;
 # - /proc, /dev and /sys are bound into it and it gets a /tmp of its own (a tmpfs);
 #   no service starts in it (policy-rc.d);
+# - the machine's cache of Qt for Windows (ORVANNE_WINDOWS_CACHE, by default
+#   /var/cache/orvanne-tools) is bound into it at the same place, so that
+#   tools/windows.sh builds each release's Qt once per machine, not once per run
+#   (the folders are named by the Debian version of their source: releases never
+#   share one);
 # - at the end, whatever happens, every process still running inside the root is
 #   ended, everything mounted under it is unmounted, and the root is deleted.
-#   Nothing is left outside build-debian-<suite>/, which is emptied too.
+#   Nothing but that cache is left outside build-debian-<suite>/, which is
+#   emptied too.
 # The command's exit status is this script's.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -88,6 +94,9 @@ for dir in proc dev sys; do
   mount --make-rslave "$root/$dir"
 done
 mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/tmp"
+windows_cache="${ORVANNE_WINDOWS_CACHE:-/var/cache/orvanne-tools}"
+mkdir -p "$windows_cache" "$root$windows_cache"
+mount --bind "$windows_cache" "$root$windows_cache"
 
 started=$SECONDS
 echo "==> Debian $suite: $*"
@@ -96,6 +105,7 @@ status=0
 # then cleans up at once instead of after the command.
 chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin ${CI:+CI="$CI"} \
+  ORVANNE_WINDOWS_CACHE="$windows_cache" \
   bash -c 'cd /src && exec "$@"' command "$@" </dev/null &
 wait "$!" || status=$?
 echo "    ran in $((SECONDS - started)) s, exit status $status"

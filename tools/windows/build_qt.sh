@@ -39,6 +39,18 @@ qt_source_version="$(dpkg-query -W -f='${source:Version}' qt6-base-dev 2>/dev/nu
   fail "Qt 6 n'est pas installé (paquet qt6-base-dev) : lancez d'abord « bash tools/windows.sh », qui installe ce qu'il faut."
 qt_source_package="$(dpkg-query -W -f='${source:Package}' qt6-base-dev)"
 
+# The DirectWrite options differ by Qt version (their place in the options, and
+# so the cache key, is the same). Qt 6.4 without Direct2D builds none of its
+# DirectWrite code, but its windows plugin then still asks for DirectWrite's font
+# database: all three are off. Qt 6.8's GDI font database is made of DirectWrite
+# types whatever the options, and its DirectWrite engine needs Direct2D: both are
+# on, and only DirectWrite 3, which would make DirectWrite's own font database
+# the default one, is off.
+case "$qt_source_version" in
+  6.4.*) windows_fonts=(-DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF -DFEATURE_directwrite3=OFF) ;;
+  *) windows_fonts=(-DFEATURE_direct2d=ON -DFEATURE_directwrite=ON -DFEATURE_directwrite3=OFF) ;;
+esac
+
 cxx=x86_64-w64-mingw32-g++-posix
 cc=x86_64-w64-mingw32-gcc-posix
 command -v "$cxx" >/dev/null || fail "Le compilateur $cxx est introuvable (paquet g++-mingw-w64-x86-64-posix)."
@@ -47,9 +59,8 @@ command -v "$cxx" >/dev/null || fail "Le compilateur $cxx est introuvable (paque
 # offscreen platform plugins, and its own copies of FreeType, HarfBuzz, libpng,
 # zlib and PCRE2 (nothing of the host's). OpenGL stays on: the windows platform
 # plugin does not build without it. Debian's source leaves out the Wintab
-# headers, so no tablet events. Without Direct2D, Qt builds none of its
-# DirectWrite font code, yet the windows plugin would still ask for it: fonts go
-# through GDI (or FreeType).
+# headers, so no tablet events. Fonts go through GDI's font database (or
+# FreeType), the one that tools/windows/qt-patches mends: see windows_fonts below.
 qt_options=(
   -DCMAKE_SYSTEM_NAME=Windows
   -DCMAKE_SYSTEM_PROCESSOR=x86_64
@@ -79,9 +90,7 @@ qt_options=(
   -DFEATURE_concurrent=OFF
   -DFEATURE_xml=OFF
   -DFEATURE_vulkan=OFF
-  -DFEATURE_direct2d=OFF
-  -DFEATURE_directwrite=OFF
-  -DFEATURE_directwrite3=OFF
+  "${windows_fonts[@]}"
   -DFEATURE_tabletevent=OFF
   -DFEATURE_freetype=ON
   -DFEATURE_harfbuzz=ON
