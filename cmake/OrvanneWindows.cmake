@@ -11,6 +11,11 @@ endif()
 option(ORVANNE_WINDOWS_LIBS_ONLY
        "Windows: build only the Qt-free libraries and their tests" ${libs_only_default})
 
+# The program ships Qt's windows platform plugin, whose target Qt's Gui package
+# defines only when it includes its plugins' packages: Debian's Qt 6.8 source
+# turns that off by default (Qt 6.4's includes them).
+set(QT_SKIP_AUTO_PLUGIN_INCLUSION OFF)
+
 # Debian ships GoogleTest for Linux only: it is built here from Debian's source,
 # with the cross compiler.
 if(BUILD_TESTING)
