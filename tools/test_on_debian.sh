@@ -45,6 +45,11 @@ fi
 work="$ORVANNE_ROOT/build-debian-$suite"
 root="$work/root"
 
+# The root itself (a mount of its own) and everything mounted inside it.
+mounts_under_root() {
+  findmnt -rn -o TARGET | awk -v root="$root" '$0 == root || index($0, root "/") == 1'
+}
+
 # Ends what runs inside the root, then unmounts from the deepest mount up.
 clean_up() {
   local status=$?
@@ -59,10 +64,10 @@ clean_up() {
       kill -KILL "${pids[@]}" 2>/dev/null || true
       sleep 1
     fi
-    findmnt -rn -o TARGET | grep -F "$root/" | sort -r | while read -r target; do
+    mounts_under_root | sort -r | while read -r target; do
       umount -l "$target" || echo "test_on_debian: cannot unmount $target" >&2
     done
-    if findmnt -rn -o TARGET | grep -qF "$root/"; then
+    if [ -n "$(mounts_under_root)" ]; then
       echo "test_on_debian: mounts remain under $root; it is left in place" >&2
       status=1
     else
@@ -89,6 +94,12 @@ git clone -q --no-hardlinks "$ORVANNE_ROOT" "$root/src"
 git -C "$root/src" checkout -q --detach "$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
 echo "    made in $((SECONDS - started)) s"
 
+# The root is a mount of its own, as a system's root is: what changes the
+# propagation of its mounts (unshare --propagation, which the Windows tests use
+# for their small disk) needs one. Private: nothing mounted inside it is seen
+# elsewhere.
+mount --bind "$root" "$root"
+mount --make-private "$root"
 for dir in proc dev sys; do
   mount --rbind "/$dir" "$root/$dir"
   mount --make-rslave "$root/$dir"
