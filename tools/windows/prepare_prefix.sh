@@ -19,7 +19,11 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe
 wineboot -i >/dev/null 2>&1
 fonts="$WINEPREFIX/drive_c/polices"
 mkdir -p "$fonts"
-for font in /usr/share/fonts/truetype/liberation2/LiberationSans-{Regular,Bold,Italic,BoldItalic}.ttf \
+# Liberation Sans 2 is in liberation2/ on Debian 12, in liberation/ on Debian 13
+# (where fonts-liberation2 only brings in fonts-liberation).
+liberation=/usr/share/fonts/truetype/liberation2
+[ -f "$liberation/LiberationSans-Regular.ttf" ] || liberation=/usr/share/fonts/truetype/liberation
+for font in "$liberation"/LiberationSans-{Regular,Bold,Italic,BoldItalic}.ttf \
             /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf; do
   [ -f "$font" ] || { echo "❌ Police manquante : $font (paquets fonts-liberation2, fonts-noto-color-emoji)" >&2; exit 1; }
   cp "$font" "$fonts/"
