@@ -60,7 +60,7 @@ command -v "$cxx" >/dev/null || fail "Le compilateur $cxx est introuvable (paque
 # zlib and PCRE2 (nothing of the host's). OpenGL stays on: the windows platform
 # plugin does not build without it. Debian's source leaves out the Wintab
 # headers, so no tablet events. Fonts go through GDI's font database (or
-# FreeType), the one that tools/windows/qt-patches mends: see windows_fonts below.
+# FreeType), the one that tools/windows/qt-patches mends: see windows_fonts above.
 qt_options=(
   -DCMAKE_SYSTEM_NAME=Windows
   -DCMAKE_SYSTEM_PROCESSOR=x86_64
