@@ -61,12 +61,16 @@ wait_for() {
     sleep 0.3
   done
 }
-# The X window whose title is exactly $1, printed.
-window_named() { xdotool search --name "^$1\$" | head -n 1 | grep .; }
+# The X window whose title is exactly $1, printed. xdotool's search fails with
+# BadWindow when a window (a closing menu) goes while it walks the tree: asked
+# again until found.
+window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1 | grep .; }
 window_of() {
-  local window
-  wait_for 60 window_named "$1" || fail "aucune fenêtre « $1 »"
-  window="$(window_named "$1")"
+  local window end=$((SECONDS + 60))
+  until window="$(window_named "$1")"; do
+    [ "$SECONDS" -lt "$end" ] || fail "aucune fenêtre « $1 »"
+    sleep 0.3
+  done
   xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
   printf '%s\n' "$window"
 }
