@@ -20,6 +20,9 @@
 #   tools/windows.sh builds each release's Qt once per machine, not once per run
 #   (the folders are named by the Debian version of their source: releases never
 #   share one);
+# - each folder named in ORVANNE_DEBIAN_BIND (separated by ":") is bound into it,
+#   read-only, at the same place: the build's own files, such as the Windows
+#   installer that tools/windows/uia_test.sh reads there;
 # - at the end, whatever happens, every process still running inside the root is
 #   ended, everything mounted under it is unmounted, and the root is deleted.
 #   Nothing but that cache is left outside build-debian-<suite>/, which is
@@ -108,6 +111,13 @@ mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/tmp"
 windows_cache="${ORVANNE_WINDOWS_CACHE:-/var/cache/orvanne-tools}"
 mkdir -p "$windows_cache" "$root$windows_cache"
 mount --bind "$windows_cache" "$root$windows_cache"
+IFS=: read -r -a shared <<< "${ORVANNE_DEBIAN_BIND:-}"
+for dir in "${shared[@]}"; do
+  [ -d "$dir" ] || fail "ORVANNE_DEBIAN_BIND: no folder $dir"
+  mkdir -p "$root$dir"
+  mount --bind "$dir" "$root$dir"
+  mount -o remount,bind,ro "$root$dir"
+done
 
 started=$SECONDS
 echo "==> Debian $suite: $*"

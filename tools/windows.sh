@@ -6,7 +6,9 @@
 #                                      taken from its cache), the program and its
 #                                      tests under Wine, the installer and the
 #                                      portable zip, and a session of the
-#                                      installed program driven by real keys
+#                                      installed program driven by real keys,
+#                                      and what UI Automation (Narrator, NVDA)
+#                                      reads of it, under Wine 10
 #   bash tools/windows.sh --libs-only  only the Qt-free libraries (loan/,
 #                                      formats/) and their tests: no Qt needed
 # Prints the paths of the installer and of the zip. Time and disk: docs/figures.md.
@@ -22,7 +24,7 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: $0 [--libs-only]" >&2; exit 2 ;;
 esac
-steps=6
+steps=7
 "$libs_only" && steps=4
 
 # The cross compiler, Wine, GoogleTest's source and the fonts of the Wine prefix
@@ -88,6 +90,9 @@ orvanne_step 6 "$steps" "session sous Wine : installation, calcul, export, dési
 bash "$ORVANNE_ROOT/tools/windows/session_test.sh" "$installer" "$portable" \
   "$ORVANNE_ROOT/orvanne_tools/window/tests/export_180000.csv" 180000 \
   "$build/fenetre-wine.png"
+
+orvanne_step 7 "$steps" "lecteurs d'écran : ce que UI Automation donne à Narrateur et NVDA"
+bash "$ORVANNE_ROOT/tools/windows/uia_test.sh" "$installer"
 
 echo
 echo "✅ Édition Windows construite et testée."

@@ -1,5 +1,9 @@
 #include "announcer.h"
 
+#ifdef Q_OS_WIN
+#include "uia_notification.h"
+#endif
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
@@ -17,6 +21,11 @@ Announcer::Announcer(QWidget *parent)
 void Announcer::announce(const QString &sentence)
 {
     setAccessibleName(sentence);
+#ifdef Q_OS_WIN
+    // UI Automation's own notification, on every Qt: Qt 6.4 has no announcement,
+    // and ignores a widget that appears.
+    raise_uia_notification(window(), sentence);
+#else
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(this, sentence);
 #else
@@ -24,6 +33,7 @@ void Announcer::announce(const QString &sentence)
     QAccessibleEvent event(this, QAccessible::ObjectShow);
 #endif
     QAccessible::updateAccessibility(&event);
+#endif
     emit announced(sentence);
 }
 

@@ -7,9 +7,10 @@
 class QComboBox;
 
 // A widget that is never shown: the screen reader's notification of the window
-// it belongs to. Qt 6.8 and later send its sentence as an announcement; earlier
-// versions, which have none, as a notification that appears, named by the
-// sentence (Orca speaks both).
+// it belongs to. On Linux, Qt 6.8 and later send its sentence as an
+// announcement; earlier versions, which have none, as a notification that
+// appears, named by the sentence (Orca speaks both). On Windows it is UI
+// Automation's notification of the window (uia_notification.h).
 class Announcer : public QWidget
 {
     Q_OBJECT

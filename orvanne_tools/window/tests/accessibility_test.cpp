@@ -285,6 +285,43 @@ private slots:
         QCOMPARE(b->text(), texte);  // the visible text stays as it was
     }
 
+    // What UI Automation's Value pattern reads on Windows: Qt's provider offers it
+    // on every control but static text and hands on the control's accessible
+    // value; the RangeValue pattern reads the value interface (Qt 6.4.2 and
+    // 6.8.2). Wine's client reads neither, so they are checked here, under Wine too.
+    void fields_slider_and_combo_read_their_values()
+    {
+        MainWindow window;
+        const QStringList attendues = {"250000", "3.5", "4000", "4000", "", "3.5"};
+        const QList<InputField *> champs = Acces::champs(window);
+        for (qsizetype i = 0; i < champs.size(); ++i) {
+            QAccessibleInterface *champ
+                = QAccessible::queryAccessibleInterface(champs[i]->input());
+            QCOMPARE(champ->role(), QAccessible::EditableText);
+            QCOMPARE(champ->text(QAccessible::Value), attendues[i]);
+        }
+        saisir(Acces::montant_input(window), QStringLiteral("180000"));
+        QCOMPARE(annonce(Acces::montant_input(window)->input(), QAccessible::Value),
+                 QStringLiteral("180000"));
+        saisir(Acces::cap_charges_input(window), QStringLiteral("500"));
+        QCOMPARE(annonce(Acces::cap_charges_input(window)->input(), QAccessible::Value),
+                 QStringLiteral("500"));
+
+        QAccessibleInterface *glissiere
+            = QAccessible::queryAccessibleInterface(Acces::duree_slider(window));
+        QCOMPARE(glissiere->role(), QAccessible::Slider);
+        Acces::duree_slider(window)->setValue(25);
+        QCOMPARE(glissiere->valueInterface()->currentValue().toInt(), 25);
+        QCOMPARE(glissiere->valueInterface()->minimumValue().toInt(), 5);
+        QCOMPARE(glissiere->valueInterface()->maximumValue().toInt(), 30);
+
+        QAccessibleInterface *boite
+            = QAccessible::queryAccessibleInterface(Acces::cap_duree_combo(window));
+        QCOMPARE(boite->role(), QAccessible::ComboBox);
+        Acces::cap_duree_combo(window)->setCurrentIndex(0);
+        QCOMPARE(boite->text(QAccessible::Value), Acces::cap_duree_combo(window)->itemText(0));
+    }
+
     void slider_combo_tables_and_tabs_are_named()
     {
         MainWindow window;
