@@ -165,8 +165,8 @@ Facteur multiplier(const Facteur &a, const Facteur &b)
 // power T with |t| <= (1 + 9u²)^(|n| - 1) - 1 <= (|n| - 1) 9u² (1 + 2^-70), as
 // |n| <= 2^31; the inverse of a negative exponent adds 16u² and a second-order
 // term, so |t| < (|n| + 1) 9u² (1 + 2^-60) in all cases. With r the nearest double
-// to V and V = r + d, |T - V| <= |t| |T| is below the error allowance
-// err = 2^k × 16u² × r, 2^k > |n| + 2.
+// to V and V = r + d, |T - V| <= |t| |T|, with |T| below r(1 + 2^-52), is below
+// the error allowance err = 2^k × 16u² × r, 2^k > |n| + 2.
 // T rounds to r when it lies strictly between the two rounding boundaries around
 // r, that is when err is less than (half the gap above r) - d and (half the gap
 // below r) + d. These differences are computed with one rounding each, which
