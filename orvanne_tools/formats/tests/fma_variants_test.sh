@@ -32,11 +32,13 @@ if ! grep -qx 'fma oui' "$scratch/libc-pow-fma"; then
   echo "This processor has no FMA: glibc has a single pow here, nothing to compare."
   exit 77
 fi
-# Proof that the setting took: glibc's own pow now gives other results.
+# Proof that the setting took: glibc's own pow now rounds other powers wrongly.
 run sans-fma libc-pow
-echo "glibc's pow, with FMA, then without:"
-paste -d '\n' "$scratch/libc-pow-fma" "$scratch/libc-pow-sans-fma" | tail -n +3
-if diff -q <(tail -n +2 "$scratch/libc-pow-fma") <(tail -n +2 "$scratch/libc-pow-sans-fma") >/dev/null; then
+for variant in fma sans-fma; do
+  echo "glibc's pow ($variant): $(($(wc -l <"$scratch/libc-pow-$variant") - 1)) loan powers not correctly rounded, among them (rate, months, pow, exact):"
+  sed -n '2,4p' "$scratch/libc-pow-$variant"
+done
+if cmp -s "$scratch/libc-pow-fma" "$scratch/libc-pow-sans-fma"; then
   echo "❌ glibc's pow gives the same results with $without_fma: the variant without FMA was not chosen." >&2
   exit 1
 fi

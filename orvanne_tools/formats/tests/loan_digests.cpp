@@ -6,13 +6,14 @@
 //                                 and of the four result texts of the simulation
 //   loan_digests schedules        the whole export and the four texts of a few
 //                                 loans whose power C libraries round wrongly
-//   loan_digests libc-pow         the C library's own pow on powers where glibc's
-//                                 variants with and without fused multiply-add
-//                                 differ, after whether the processor has it
+//   loan_digests libc-pow         the loan powers on which the C library's own
+//                                 pow is not correctly rounded, after whether
+//                                 the processor has fused multiply-add
 // Numbers are written with std::to_chars: the same text on every system.
 #include "credit.h"
 #include "export_csv.h"
 #include "prets_aleatoires.h"
+#include "puissance.h"
 #include "textes.h"
 
 #include <charconv>
@@ -123,8 +124,9 @@ void echeanciers()
     }
 }
 
-// Powers where the two variants of glibc 2.36's pow differ (puissance_test's
-// table): 9.72 % and 3.52 % wrong with FMA only, 0.08 % without it only.
+// Whether the processor has fused multiply-add, then every power of a rate with
+// two decimals from 0.01 to 15.00 % and 1 to 480 months on which the C library's
+// pow is not the exact power rounded once: "rate months pow exact".
 void pow_du_systeme()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -133,11 +135,16 @@ void pow_du_systeme()
     const bool fma = false;
 #endif
     ecrire(std::string("fma ") + (fma ? "oui" : "non") + '\n');
-    for (const Pret &p : {Pret {0, 9.72, 249}, Pret {0, 3.52, 300}, Pret {0, 0.08, 291}}) {
-        const volatile double taux = p.taux;  // computed at run time, never by the compiler
+    for (int centiemes = 1; centiemes <= 1500; ++centiemes) {
+        const double taux = centiemes / 100.0;
         const double base = 1.0 + (taux / 100) / 12;
-        ecrire(hexadecimal(base) + " ^ " + std::to_string(p.duree_mois) + " = "
-               + hexadecimal(std::pow(base, p.duree_mois)) + '\n');
+        for (int mois = 1; mois <= 480; ++mois) {
+            const double systeme = std::pow(base, mois);
+            const double exacte = puissance(base, mois);
+            if (systeme != exacte)
+                ecrire(nombre(taux) + ' ' + std::to_string(mois) + ' ' + hexadecimal(systeme) + ' '
+                       + hexadecimal(exacte) + '\n');
+        }
     }
 }
 
