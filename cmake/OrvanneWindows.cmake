@@ -2,14 +2,10 @@
 # cmake/mingw-w64-x86_64.cmake, its tests run under Wine).
 
 # Without a Qt for Windows, only the Qt-free libraries (loan/, formats/) and
-# their tests are built.
-if(ORVANNE_WINDOWS_QT)
-  set(libs_only_default OFF)
-else()
-  set(libs_only_default ON)
+# their tests are built (ORVANNE_LIBS_ONLY).
+if(NOT ORVANNE_WINDOWS_QT)
+  set(ORVANNE_LIBS_ONLY_DEFAULT ON)
 endif()
-option(ORVANNE_WINDOWS_LIBS_ONLY
-       "Windows: build only the Qt-free libraries and their tests" ${libs_only_default})
 
 # The program ships Qt's windows platform plugin, whose target Qt's Gui package
 # defines only when it includes its plugins' packages: Debian's Qt 6.8 source

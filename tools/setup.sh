@@ -13,6 +13,7 @@ ORVANNE_PACKAGES=(
 # What the tests take on top, installed by test.sh only.
 ORVANNE_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev  # GoogleTest, Google Benchmark
+  libmpfr-dev  # the exact reference of the loan power's tests
   clang libclang-rt-dev  # fuzzing
   libx11-dev locales     # a test's X client; the French locale
   dpkg-dev file desktop-file-utils lintian appstream  # package check

@@ -28,11 +28,13 @@ steps=7
 "$libs_only" && steps=4
 
 # The cross compiler, Wine, GoogleTest's source and the fonts of the Wine prefix
-# (tools/windows/prepare_prefix.sh); for the whole edition also Qt's source, its
-# unpacking (dpkg-dev) and patching, the host's Qt tools of the same version,
-# Qt's French catalogue, the icon's rendering, NSIS, and the session's stand-in
-# pictographs, display, window manager, keys, picture and unzip.
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-liberation2 fonts-noto-color-emoji)
+# (tools/windows/prepare_prefix.sh), this machine's compiler and GoogleTest (for
+# the Linux build that the Windows tests compare with); for the whole edition
+# also Qt's source, its unpacking (dpkg-dev) and patching, the host's Qt tools of
+# the same version, Qt's French catalogue, the icon's rendering, NSIS, and the
+# session's stand-in pictographs, display, window manager, keys, picture and unzip.
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-liberation2 fonts-noto-color-emoji
+          g++ libgtest-dev)
 if ! "$libs_only"; then
   packages+=(dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
              librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip)
@@ -55,13 +57,13 @@ fi
 options=()
 if "$libs_only"; then
   orvanne_step 2 "$steps" "Qt pour Windows : pas nécessaire pour les bibliothèques sans Qt"
-  options=(-DORVANNE_WINDOWS_LIBS_ONLY=ON -UORVANNE_WINDOWS_QT)
+  options=(-DORVANNE_LIBS_ONLY=ON -UORVANNE_WINDOWS_QT)
 else
   orvanne_step 2 "$steps" "Qt pour Windows (construit une fois par machine, puis repris du cache)"
   start=$SECONDS
   qt="$(bash "$ORVANNE_ROOT/tools/windows/build_qt.sh" | tail -n 1)"
   echo "Qt pour Windows : $qt ($((SECONDS - start)) s)"
-  options=(-DORVANNE_WINDOWS_LIBS_ONLY=OFF "-DORVANNE_WINDOWS_QT=$qt")
+  options=(-DORVANNE_LIBS_ONLY=OFF "-DORVANNE_WINDOWS_QT=$qt")
 fi
 
 orvanne_step 3 "$steps" "compilation croisée pour Windows (build-windows/)"

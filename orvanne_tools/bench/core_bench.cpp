@@ -1,16 +1,68 @@
-// Cost of the numeric core: the loan arithmetic, a 360-month schedule and
-// simulation, and every number text.
+// Cost of the numeric core: the power of the loan formulas, the loan arithmetic,
+// 240- and 360-month schedules and simulations, and every number text.
 #include "credit.h"
+#include "puissance.h"
 #include "textes.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Loan powers (1 + r)^n: rates of 0 to 15 %, 1 to 480 months.
+struct PuissanceDePret
+{
+    double base;
+    int exposant;
+};
+
+std::vector<PuissanceDePret> puissances_de_prets()
+{
+    std::mt19937_64 generateur(20240932);
+    std::uniform_real_distribution<double> taux(0, 15);
+    std::uniform_int_distribution<int> mois(1, 480);
+    std::vector<PuissanceDePret> puissances(1024);
+    for (PuissanceDePret &p : puissances)
+        p = {1.0 + (taux(generateur) / 100) / 12, mois(generateur)};
+    return puissances;
+}
+
+// The power the formulas use, the C library's pow (which they used before on
+// Linux), and the two paths of puissance on their own.
+void enregistrer_puissances()
+{
+    struct Puissance
+    {
+        const char *nom;
+        double (*calculer)(double, int);
+    };
+    const Puissance puissances[] = {
+        {"puissance", [](double b, int n) { return puissance(b, n); }},
+        {"pow de la bibliothèque C", [](double b, int n) { return std::pow(b, n); }},
+        {"puissance_double_double",
+         [](double b, int n) { return puissance_double_double(b, n).value_or(0.0); }},
+        {"puissance_exacte", [](double b, int n) { return puissance_exacte(b, n).value_or(0.0); }},
+    };
+    for (const Puissance &p : puissances) {
+        benchmark::RegisterBenchmark(
+            (std::string(p.nom) + "/1024 puissances de prêts").c_str(),
+            [calculer = p.calculer](benchmark::State &state) {
+                const std::vector<PuissanceDePret> cas = puissances_de_prets();
+                for (auto _ : state) {
+                    for (const PuissanceDePret &c : cas)
+                        benchmark::DoNotOptimize(calculer(c.base, c.exposant));
+                }
+                state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cas.size()));
+            })
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
 
 void BM_calculer_mensualite(benchmark::State &state)
 {
@@ -32,27 +84,30 @@ void BM_calculer_capacite_emprunt(benchmark::State &state)
 }
 BENCHMARK(BM_calculer_capacite_emprunt);
 
-void BM_generer_tableau_amortissement_360(benchmark::State &state)
+// The argument is the duration in months.
+void BM_generer_tableau_amortissement(benchmark::State &state)
 {
     double montant = 250000;
+    const auto duree_mois = static_cast<int>(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(montant);
-        auto tableau = generer_tableau_amortissement(montant, 3.5, 360);
+        auto tableau = generer_tableau_amortissement(montant, 3.5, duree_mois);
         benchmark::DoNotOptimize(tableau);
     }
 }
-BENCHMARK(BM_generer_tableau_amortissement_360)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_generer_tableau_amortissement)->Arg(240)->Arg(360)->Unit(benchmark::kMicrosecond);
 
-void BM_simuler_credit_360(benchmark::State &state)
+void BM_simuler_credit(benchmark::State &state)
 {
     double montant = 250000;
+    const auto duree_mois = static_cast<int>(state.range(0));
     for (auto _ : state) {
         benchmark::DoNotOptimize(montant);
-        auto resultat = simuler_credit(montant, 3.5, 360, 4000);
+        auto resultat = simuler_credit(montant, 3.5, duree_mois, 4000);
         benchmark::DoNotOptimize(resultat);
     }
 }
-BENCHMARK(BM_simuler_credit_360)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_simuler_credit)->Arg(240)->Arg(360)->Unit(benchmark::kMicrosecond);
 
 // Amounts of the size a schedule rounds: four per month for 360 months.
 std::vector<double> montants_a_arrondir()
@@ -122,6 +177,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("arrondir_centimes/1440 montants", BM_arrondir_1440,
                                  arrondir_centimes)
         ->Unit(benchmark::kMicrosecond);
+    enregistrer_puissances();
     enregistrer_textes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -22,8 +22,8 @@ double taux_mensuel(double taux_annuel)
     return (taux_annuel / 100) / MOIS_PAR_AN;
 }
 
-// (1 + r)^n with the power on two doubles (puissance.h: the C library's pow, the
-// same double on Windows), never by repeated products.
+// (1 + r)^n with the power on two doubles, never by repeated products: puissance,
+// the exact power rounded once, the same double on every system.
 // No value when a finite base gives an infinite power: an overflow, or a zero
 // base with a negative exponent. An infinite or NaN base passes through.
 std::optional<double> facteur(double r, int duree_mois)

@@ -1,6 +1,6 @@
-// Times the work behind two clicks on a shown window: a 30-year simulation with
-// the refill of its 360-row schedule table, and the export of that schedule
-// without its dialog (building the text and writing the file).
+// Times the work behind two clicks on a shown window: a 20- and a 30-year
+// simulation with the refill of its schedule table, and the export of that
+// schedule without its dialog (building the text and writing the file).
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another one.
 #include "main_window.h"
@@ -23,21 +23,23 @@ namespace {
 
 MainWindow *fenetre = nullptr;
 
-// One click on "🔢 CALCULER" with the defaults over 30 years. Between clicks the
-// window paints what changed, outside the timing.
-void calculer_simulation_360(benchmark::State &state)
+// One click on "🔢 CALCULER" with the defaults, over the years of the argument
+// (20 by default). Between clicks the window paints what changed, outside the
+// timing.
+void calculer_simulation(benchmark::State &state)
 {
-    Acces::duree_slider(*fenetre)->setValue(30);
+    const auto annees = static_cast<int>(state.range(0));
+    Acces::duree_slider(*fenetre)->setValue(annees);
     for (auto _ : state) {
         QMetaObject::invokeMethod(fenetre, "calculer_simulation");
         state.PauseTiming();
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    if (Acces::amort_table(*fenetre)->rowCount() != 360)
-        state.SkipWithError("the table does not hold 360 rows");
+    if (Acces::amort_table(*fenetre)->rowCount() != annees * 12)
+        state.SkipWithError("the table does not hold a row a month");
 }
-BENCHMARK(calculer_simulation_360)->Unit(benchmark::kMillisecond);
+BENCHMARK(calculer_simulation)->ArgName("annees")->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond);
 
 // The file's text alone.
 void texte_csv_360(benchmark::State &state)
