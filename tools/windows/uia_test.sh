@@ -48,9 +48,14 @@ fi
 installer="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 [ -f "$installer" ] || fail "pas d'installateur $installer"
 
-wine_major="$(wine --version 2>/dev/null | sed -n 's/^wine-\([0-9]*\).*/\1/p')"
-if [ "${wine_major:-0}" -lt 9 ]; then
-  say "Wine ${wine_major:-absent} n'a pas de client UI Automation : test dans une racine Debian 13"
+wine_major=0
+if command -v wine >/dev/null 2>&1; then
+  wine_major="$(wine --version | sed -n 's/^wine-\([0-9]*\).*/\1/p')"
+fi
+# Debian 13's Wine is 10, installed below if missing; elsewhere, a Debian 13 root.
+release="$(. /etc/os-release && echo "${VERSION_ID:-}")"
+if [ "${wine_major:-0}" -lt 9 ] && [ "${release%%.*}" != 13 ]; then
+  say "Wine ${wine_major/#0/(absent)} n'a pas de client UI Automation : test dans une racine Debian 13"
   orvanne_require_root "bash tools/windows.sh"
   orvanne_as_root env ORVANNE_DEBIAN_BIND="$(dirname "$installer")" \
     bash "$ORVANNE_ROOT/tools/test_on_debian.sh" trixie bash tools/windows/uia_test.sh "$installer"
