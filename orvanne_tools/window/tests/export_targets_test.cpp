@@ -143,18 +143,19 @@ bool needs_root(const Row &r)
     return r.who != Who::anyone || r.condition == Condition::full_file_system;
 }
 
-// The rows ORVANNE_EXPORT_ROWS picks; false on an unknown value, so that a typing
-// mistake runs nothing rather than passes.
-bool pick_rows(std::vector<int> &picked)
+// The part of the table ORVANNE_EXPORT_ROWS names: "user", "root", or every row
+// when unset; nullopt for any other value.
+std::optional<std::vector<int>> picked_rows()
 {
     const QString part = qEnvironmentVariable("ORVANNE_EXPORT_ROWS");
     if (!part.isEmpty() && part != QStringLiteral("user") && part != QStringLiteral("root"))
-        return false;
+        return std::nullopt;
+    std::vector<int> picked;
     for (int i = 0; i < static_cast<int>(std::size(ROWS)); ++i) {
         if (part.isEmpty() || needs_root(ROWS[i]) == (part == QStringLiteral("root")))
             picked.push_back(i);
     }
-    return true;
+    return picked;
 }
 
 constexpr uid_t NOBODY = 65534;
@@ -318,13 +319,16 @@ class ExportTargetsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A mistyped part runs nothing rather than passes.
+    void initTestCase()
+    {
+        QVERIFY2(picked_rows(), "ORVANNE_EXPORT_ROWS is user, root or unset");
+    }
+
     void export_onto_data()
     {
         QTest::addColumn<int>("row");
-        std::vector<int> picked;
-        if (!pick_rows(picked))
-            QFAIL("ORVANNE_EXPORT_ROWS is user, root or unset");
-        for (const int i : picked)
+        for (const int i : picked_rows().value_or(std::vector<int>()))
             QTest::newRow(ROWS[i].name) << i;
     }
 
