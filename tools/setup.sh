@@ -139,32 +139,35 @@ orvanne_ctest() {
 # Makes sure that `sudo -n` runs commands for this account: at once when sudo
 # needs no password, or once the password has been asked on the terminal.
 # Otherwise says, in French, what the tests that need root ask for, and fails.
+# orvanne_sudo_ready [what sudo is for, when more than those tests].
 orvanne_sudo_ready() {
   local what="les cas qui demandent les droits de root (fichiers de périphériques, un autre utilisateur, des montages)"
+  local script="bash tools/$(basename "$0")"
   if ! command -v sudo >/dev/null 2>&1; then
-    echo "❌ sudo n'est pas installé, et ${what} passent par lui : lancez « bash tools/$(basename "$0") » en root, ou installez sudo et donnez-en le droit à ce compte." >&2
+    echo "❌ sudo n'est pas installé, et ${what} passent par lui : lancez « ${script} » en root, ou installez sudo et donnez-en le droit à ce compte." >&2
     return 1
   fi
   if sudo -n true 2>/dev/null; then
     return 0
   fi
   if (: </dev/tty) 2>/dev/null; then
-    echo "sudo demande le mot de passe de ce compte, une seule fois, pour ${what}."
+    echo "sudo demande le mot de passe de ce compte, une seule fois, pour ${1:+$1 et }${what}."
     if sudo -v; then
       return 0
     fi
-    echo "❌ sudo a refusé : ${what} ont besoin d'un compte autorisé à utiliser sudo, ou de root (« bash tools/$(basename "$0") » en root)." >&2
+    echo "❌ sudo a refusé : ${what} demandent un compte autorisé à utiliser sudo, ou root (« ${script} » en root)." >&2
     return 1
   fi
-  echo "❌ ${what^} passent par « sudo -n », qui demande ici un mot de passe, et aucun terminal ne permet de le demander : relancez « bash tools/$(basename "$0") » dans un terminal (sudo le demandera une fois), en root, ou depuis un compte qui a sudo sans mot de passe." >&2
+  echo "❌ ${what^} passent par « sudo -n », qui demande ici un mot de passe, et aucun terminal ne permet de le demander : relancez « ${script} » dans un terminal (sudo le demandera une fois), en root, ou depuis un compte qui a sudo sans mot de passe." >&2
   return 1
 }
 
 # For a run whose last tests go through `sudo -n`: asks sudo now, once if it needs
-# a password (orvanne_sudo_ready), then keeps that valid until the run ends,
-# however long it takes, by renewing it every minute while the run lives.
+# a password (orvanne_sudo_ready, with what else it is for), then keeps that valid
+# until the run ends, however long it takes, by renewing it every minute while
+# the run lives.
 orvanne_keep_sudo() {
-  orvanne_sudo_ready || exit 1
+  orvanne_sudo_ready "$@" || exit 1
   local run=$$
   (
     nap=""

@@ -11,9 +11,10 @@ ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ORVANNE_ROOT/tools/setup.sh"
 build="$ORVANNE_ROOT/build-test"
 
+# Another account: sudo is asked first, while someone is there, and stays valid
+# to the end.
+[ "$(id -u)" -eq 0 ] || orvanne_keep_sudo "les paquets qui manqueraient"
 orvanne_install_packages 1 8 tests
-# Another account: sudo is asked now, while someone is there, and stays valid.
-[ "$(id -u)" -eq 0 ] || orvanne_keep_sudo
 export ORVANNE_REQUIRE_ALL=1 ORVANNE_ROOT_TESTS_LAST=1
 orvanne_step 2 8 "configuration, avertissements traités en erreurs (build-test/)"
 orvanne_configure tests
