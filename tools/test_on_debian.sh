@@ -134,7 +134,7 @@ if "$as_user"; then
   in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
   # /src stands for the published repository: git lets another account read a
   # repository of root's only where the machine says it may.
-  in_root git config --system --add safe.directory /src
+  in_root git config --system --add safe.directory /src/.git
   printf '%s ALL=(ALL:ALL) NOPASSWD: ALL\n' "$user" >"$root/etc/sudoers.d/$user"
   chmod 440 "$root/etc/sudoers.d/$user"
 fi
