@@ -36,7 +36,9 @@ orvanne_as_root() {
 orvanne_require_root() {
   local commands="$1"
   if [ "$(id -u)" -eq 0 ]; then return 0; fi
-  if command -v sudo >/dev/null 2>&1 && sudo -v; then return 0; fi
+  # sudo -v asks a password unless every rule of the account waives it: a rule
+  # without a password beside the sudo group's is tried first.
+  if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || sudo -v; }; then return 0; fi
   echo "❌ Il manque des paquets et ce compte n'est ni root ni autorisé à utiliser sudo : en root (par exemple après « su - »), lancez « ${commands} », puis relancez « bash tools/$(basename "$0") »." >&2
   exit 1
 }
@@ -164,8 +166,8 @@ orvanne_sudo_ready() {
 
 # For a run whose last tests go through `sudo -n`: asks sudo now, once if it needs
 # a password (orvanne_sudo_ready, with what else it is for), then keeps that valid
-# until the run ends, however long it takes, by renewing it every minute while
-# the run lives.
+# until the run ends, however long it takes: each use of sudo renews it, one a
+# minute while the run lives.
 orvanne_keep_sudo() {
   orvanne_sudo_ready "$@" || exit 1
   local run=$$
@@ -176,7 +178,7 @@ orvanne_keep_sudo() {
       sleep 60 &
       nap=$!
       wait "$nap"
-      sudo -n -v 2>/dev/null || exit 0
+      sudo -n true 2>/dev/null || exit 0
     done
   ) &
   orvanne_sudo_keeper=$!

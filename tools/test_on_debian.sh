@@ -103,6 +103,8 @@ mmdebstrap --quiet --variant=minbase --include="$include" "$suite" "$root"
 printf '#!/bin/sh\n# No service starts in this root.\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The machine's name resolves, as the installer writes it (sudo looks it up).
+printf '127.0.1.1\t%s\n' "$(uname -n)" >>"$root/etc/hosts"
 git clone -q --no-hardlinks "$ORVANNE_ROOT" "$root/src"
 git -C "$root/src" checkout -q --detach "$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
 echo "    made in $((SECONDS - started)) s"
@@ -155,7 +157,8 @@ if "$as_user"; then
   echo "==> Debian $suite: the account $user, allowed sudo, clones the project"
   in_root setpriv --reuid="$user" --regid="$user" --init-groups \
     /usr/bin/env -i HOME="/home/$user" PATH=/usr/bin:/bin \
-    sh -c 'git clone -q /src "$0" && git -C "$0" checkout -q --detach "$1"' "$clone" "$commit"
+    sh -c 'git -c advice.defaultBranchName=false clone -q /src "$0" &&
+           git -C "$0" checkout -q --detach "$1"' "$clone" "$commit"
 fi
 
 started=$SECONDS
