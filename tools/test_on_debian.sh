@@ -104,6 +104,7 @@ printf '#!/bin/sh\n# No service starts in this root.\nexit 101\n' >"$root/usr/sb
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The machine's name resolves, as the installer writes it (sudo looks it up).
+[ -s "$root/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n' >"$root/etc/hosts"
 printf '127.0.1.1\t%s\n' "$(uname -n)" >>"$root/etc/hosts"
 git clone -q --no-hardlinks "$ORVANNE_ROOT" "$root/src"
 git -C "$root/src" checkout -q --detach "$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
