@@ -105,8 +105,8 @@ orvanne_build() {
   (cd "$ORVANNE_ROOT" && cmake --build --preset "$@" -j "$(nproc)")
 }
 
-# Runs the tests of a preset on every core, stopping at nothing: orvanne_run_ctest
-# <preset> [ctest options...]. With ORVANNE_REQUIRE_ALL=1 (test.sh, which has
+# Runs the tests of a preset on every core, with the ctest options given:
+# orvanne_run_ctest <preset> [ctest options...]. With ORVANNE_REQUIRE_ALL=1 (test.sh, which has
 # installed every tool) a test that ctest reports skipped fails the run.
 orvanne_run_ctest() {
   local preset="$1" log status=0
