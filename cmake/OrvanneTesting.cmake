@@ -3,7 +3,7 @@
 #                  [RUN <test executable> | COMMAND <command>...]
 #                  [ARGS <arguments>...] [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>]
 #                  [PLATFORM offscreen [SCREENS <file>] | PLATFORM xcb | PLATFORM wayland]
-#                  [DESKTOP <layers>...] [NEEDS <tools>...])
+#                  [DESKTOP <layers>...] [NEEDS <tools>...] [AS_ROOT])
 #
 # One test, in one call:
 # - what runs: by default the executable <name> (or EXECUTABLE), built from
@@ -22,11 +22,15 @@
 #   NEEDS names the commands it runs itself (xdotool...), checked beforehand.
 #   Such a test is skipped (exit status 77) where a tool is missing, and it finds
 #   the program's window by ORVANNE_WINDOW_TITLE, the title of this build's window.
+# - AS_ROOT runs it with root's rights through tools/as_root.sh: at once as root,
+#   through `sudo -n` otherwise, in a scratch folder of root's. Such a test has
+#   the label "root": tools/test.sh, run by another account, runs them last,
+#   after asking sudo once (orvanne_root_ctest in tools/setup.sh).
 function(orvanne_add_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXECUTABLE;RUN;TIMEOUT;PLATFORM;SCREENS"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "AS_ROOT" "EXECUTABLE;RUN;TIMEOUT;PLATFORM;SCREENS"
                         "SOURCES;LIBS;COMMAND;ARGS;ENVIRONMENT;DESKTOP;NEEDS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvanne_add_test(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -63,6 +67,18 @@ function(orvanne_add_test name)
     message(FATAL_ERROR "orvanne_add_test(${name}): unknown PLATFORM ${arg_PLATFORM}")
   endif()
 
+  if(arg_AS_ROOT AND (WIN32 OR arg_DESKTOP))
+    message(FATAL_ERROR "orvanne_add_test(${name}): AS_ROOT is for Linux tests without DESKTOP")
+  endif()
+  # add_test turns a target's name into its file only as the first word.
+  if(arg_DESKTOP OR arg_AS_ROOT)
+    list(POP_FRONT command program)
+    if(TARGET ${program})
+      set(program "$<TARGET_FILE:${program}>")
+    endif()
+    list(PREPEND command "${program}")
+  endif()
+
   if(arg_DESKTOP)
     set(launcher bash "${PROJECT_SOURCE_DIR}/tools/test_desktop.sh")
     foreach(layer IN LISTS arg_DESKTOP)
@@ -78,12 +94,7 @@ function(orvanne_add_test name)
       list(JOIN arg_NEEDS "," needs)
       list(APPEND launcher --needs "${needs}")
     endif()
-    # add_test turns a target's name into its file only as the first word.
-    list(POP_FRONT command program)
-    if(TARGET ${program})
-      set(program "$<TARGET_FILE:${program}>")
-    endif()
-    set(command ${launcher} -- ${program} ${command})
+    set(command ${launcher} -- ${command})
     list(APPEND environment "ORVANNE_WINDOW_TITLE=${ORVANNE_WINDOW_TITLE}")
   elseif(WIN32)
     # Wine gives a Windows program none of the QT_ variables of the environment
@@ -100,6 +111,9 @@ function(orvanne_add_test name)
   elseif(platform)
     list(APPEND environment "QT_QPA_PLATFORM=${platform}")
   endif()
+  if(arg_AS_ROOT)
+    set(command bash "${PROJECT_SOURCE_DIR}/tools/as_root.sh" -- ${command})
+  endif()
 
   add_test(NAME ${name} COMMAND ${command} ${arg_ARGS})
   if(NOT arg_TIMEOUT)
@@ -108,6 +122,9 @@ function(orvanne_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
   if(arg_DESKTOP)
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+  if(arg_AS_ROOT)
+    set_tests_properties(${name} PROPERTIES LABELS root SKIP_RETURN_CODE 77)
   endif()
   if(environment)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")

@@ -1,7 +1,7 @@
 # Checks that README.md agrees with the project it describes:
 # - its clone command names the default of the GITHUB_URL build setting;
-# - its Quick start holds exactly the two commands, and .ci/run runs the second,
-#   on this machine and in a fresh Debian 13 root;
+# - its Quick start holds exactly the two commands; .ci/run runs the second on
+#   this machine, and both in a fresh Debian 13 root as an account with sudo;
 # - every link resolves: in it and in the project's pages it links, each file or
 #   folder named exists inside the project, each #section names a heading of its
 #   page; the pictures stay under 200 KB, and the README shows at least one.
@@ -47,9 +47,9 @@ if(NOT ci_test)
   fail(".ci/run does not run the README's test command")
 endif()
 file(STRINGS "${SOURCE_DIR}/.ci/run" ci_trixie
-     REGEX "^bash tools/test_on_debian.sh trixie bash tools/test.sh$")
+     REGEX "^bash tools/test_on_debian.sh --user trixie bash -c 'bash tools/run.sh && bash tools/test.sh'$")
 if(NOT ci_trixie)
-  fail(".ci/run does not run the README's test command in a Debian 13 root")
+  fail(".ci/run does not run both README commands in a Debian 13 root as an account with sudo")
 endif()
 
 # Links and pictures inside the project, in the README and in every page it leads

@@ -68,16 +68,21 @@ for y in range(height):
 sys.exit("button not found")
 '
 
-# Prints the id of the program's window once it is mapped; waits at most
-# $2 tenths of a second. On failure says so, ends the program and fails.
+# Prints the id of the program's window once it is viewable (tools/x11_window.sh);
+# waits at most $2 seconds. On failure says so, ends the program and fails.
 wait_for_window() {
-  local pid="$1" tries="$2" window=""
-  for _ in $(seq "$tries"); do
-    window="$(xdotool search --name '^Orvanne Tools v' 2>/dev/null | head -n 1)" && [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { echo "la fenêtre n'est pas apparue" >&2; kill "$pid"; return 1; }
+  local pid="$1" seconds="$2" window
+  if ! window="$(bash "$ORVANNE_ROOT/tools/x11_window.sh" wait '^Orvanne Tools v' "$seconds")"; then
+    echo "la fenêtre n'est pas apparue" >&2
+    kill "$pid"
+    return 1
+  fi
   echo "$window"
+}
+
+# xdotool on the window, again should it end on an X error (tools/x11_window.sh).
+on_window() {
+  bash "$ORVANNE_ROOT/tools/x11_window.sh" act "$@"
 }
 
 # One session on a 1920 x 1080 display: "initiale" keeps the size Qt chose,
@@ -91,12 +96,12 @@ photograph() {
   : > "$folder/amortissement.csv"
   (cd "$folder" && exec "$program") &
   local pid=$! window
-  window="$(wait_for_window "$pid" 100)" || return 1
-  xdotool windowmove --sync "$window" 0 0
+  window="$(wait_for_window "$pid" 10)" || return 1
+  on_window windowmove --sync "$window" 0 0
   if [ "$size" = plein-ecran ]; then
-    xdotool windowsize --sync "$window" "$width" "$height"
+    on_window windowsize --sync "$window" "$width" "$height"
   fi
-  xdotool windowfocus --sync "$window"
+  on_window windowfocus --sync "$window"
   sleep 1
 
   shoot() { sleep 0.7; import -window root "$out/$size-$1.png"; }
@@ -136,7 +141,7 @@ photograph() {
   shoot 7-a-propos
   xdotool key Return
   sleep 0.5
-  xdotool windowfocus --sync "$window"  # no window manager gives it back
+  on_window windowfocus --sync "$window"  # no window manager gives it back
   xdotool key alt+f
   sleep 0.5
   xdotool key Down Return  # "📊 Exporter en Excel"
@@ -163,8 +168,8 @@ photograph_window() {
   local program="$1" picture="$2"
   "$program" &
   local pid=$! window
-  window="$(wait_for_window "$pid" 300)" || return 1
-  xdotool windowfocus --sync "$window"
+  window="$(wait_for_window "$pid" 30)" || return 1
+  on_window windowfocus --sync "$window"
   sleep 1
   local point
   if point="$(import -window root -depth 8 ppm:- | find_button gradient)"; then

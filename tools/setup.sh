@@ -37,7 +37,9 @@ orvanne_as_root() {
 orvanne_require_root() {
   local commands="$1"
   if [ "$(id -u)" -eq 0 ]; then return 0; fi
-  if command -v sudo >/dev/null 2>&1 && sudo -v; then return 0; fi
+  # sudo -v asks a password unless every rule of the account waives it: a rule
+  # without a password beside the sudo group's is tried first.
+  if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || sudo -v; }; then return 0; fi
   echo "❌ Il manque des paquets et ce compte n'est ni root ni autorisé à utiliser sudo : en root (par exemple après « su - »), lancez « ${commands} », puis relancez « bash tools/$(basename "$0") »." >&2
   exit 1
 }
@@ -104,16 +106,102 @@ orvanne_build() {
   (cd "$ORVANNE_ROOT" && cmake --build --preset "$@" -j "$(nproc)")
 }
 
-# Runs the tests of a preset on every core. With ORVANNE_REQUIRE_ALL=1 (test.sh,
-# which has installed every tool) a test that ctest reports skipped fails the run.
-orvanne_ctest() {
+# Runs the tests of a preset on every core, with the ctest options given:
+# orvanne_run_ctest <preset> [ctest options...]. With ORVANNE_REQUIRE_ALL=1 (test.sh, which has
+# installed every tool) a test that ctest reports skipped fails the run.
+orvanne_run_ctest() {
   local preset="$1" log status=0
+  shift
   log="$(mktemp)"
-  (cd "$ORVANNE_ROOT" && ctest --preset "$preset" -j "$(nproc)") 2>&1 | tee "$log" || status=$?
+  (cd "$ORVANNE_ROOT" && ctest --preset "$preset" -j "$(nproc)" "$@") 2>&1 | tee "$log" || status=$?
   if [ "$status" -eq 0 ] && [ "${ORVANNE_REQUIRE_ALL:-0}" = 1 ] && grep -q '(Skipped)' "$log"; then
     echo "❌ Des tests ont été sautés alors que tout est installé : $(grep '(Skipped)' "$log" | tr -s ' \t' ' ')" >&2
     status=1
   fi
   rm -f "$log"
+  return "$status"
+}
+
+# Runs the tests of a preset: orvanne_ctest <preset>. As root, all at once. Run by
+# another account, the tests labelled "root" (cases that take root's rights
+# through sudo, tools/as_root.sh) come after the others; with
+# ORVANNE_ROOT_TESTS_LAST=1 (test.sh) they are left for orvanne_root_ctest, at
+# the very end of the run.
+orvanne_ctest() {
+  local preset="$1"
+  if [ "$(id -u)" -eq 0 ]; then
+    orvanne_run_ctest "$preset"
+    return
+  fi
+  orvanne_run_ctest "$preset" -LE '^root$' || return
+  if [ "${ORVANNE_ROOT_TESTS_LAST:-0}" != 1 ]; then
+    orvanne_root_ctest "$preset"
+  fi
+}
+
+# Makes sure that `sudo -n` runs commands for this account: at once when sudo
+# needs no password, or once the password has been asked on the terminal.
+# Otherwise says, in French, what the tests that need root ask for, and fails.
+# orvanne_sudo_ready [what sudo is for, when more than those tests].
+orvanne_sudo_ready() {
+  local what="les cas qui demandent les droits de root (fichiers de périphériques, un autre utilisateur, des montages)"
+  local script="bash tools/$(basename "$0")"
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "❌ sudo n'est pas installé, et ${what} passent par lui : lancez « ${script} » en root, ou installez sudo et donnez-en le droit à ce compte." >&2
+    return 1
+  fi
+  if sudo -n true 2>/dev/null; then
+    return 0
+  fi
+  if (: </dev/tty) 2>/dev/null; then
+    echo "sudo demande le mot de passe de ce compte, une seule fois, pour ${1:+$1 et }${what}."
+    if sudo -v; then
+      return 0
+    fi
+    echo "❌ sudo a refusé : ${what} demandent un compte autorisé à utiliser sudo, ou root (« ${script} » en root)." >&2
+    return 1
+  fi
+  echo "❌ ${what^} passent par « sudo -n », qui demande ici un mot de passe, et aucun terminal ne permet de le demander : relancez « ${script} » dans un terminal (sudo le demandera une fois), en root, ou depuis un compte qui a sudo sans mot de passe." >&2
+  return 1
+}
+
+# For a run whose last tests go through `sudo -n`: asks sudo now, once if it needs
+# a password (orvanne_sudo_ready, with what else it is for), then keeps that valid
+# until the run ends, however long it takes: each use of sudo renews it, one a
+# minute while the run lives.
+orvanne_keep_sudo() {
+  orvanne_sudo_ready "$@" || exit 1
+  local run=$$
+  (
+    nap=""
+    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+    while kill -0 "$run" 2>/dev/null; do
+      sleep 60 &
+      nap=$!
+      wait "$nap"
+      sudo -n true 2>/dev/null || exit 0
+    done
+  ) &
+  orvanne_sudo_keeper=$!
+  trap 'kill "$orvanne_sudo_keeper" 2>/dev/null' EXIT
+}
+
+# Runs the tests labelled "root" of each preset, with root's rights taken through
+# sudo (asked once, first), and checks that they left no file of root's in the
+# checkout: orvanne_root_ctest <preset>...
+orvanne_root_ctest() {
+  orvanne_sudo_ready || return 1
+  local marker status=0 preset left
+  marker="$(mktemp)"
+  for preset in "$@"; do
+    orvanne_run_ctest "$preset" -L '^root$' || { status=1; break; }
+  done
+  left="$(find "$ORVANNE_ROOT" -path "$ORVANNE_ROOT/.git" -prune -o -uid 0 -newer "$marker" -print)"
+  rm -f "$marker"
+  if [ -n "$left" ]; then
+    echo "❌ Les cas lancés avec les droits de root ont laissé des fichiers de root dans le dossier du projet :" >&2
+    printf '%s\n' "$left" >&2
+    status=1
+  fi
   return "$status"
 }

@@ -4,24 +4,35 @@
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 # It never touches build/, the folder of run.sh. Every tool the tests use is
 # installed first, so a test that skips fails the run (ORVANNE_REQUIRE_ALL=1).
+# Run by an account other than root, the cases that need root's rights (labelled
+# "root") run last, through sudo, asked once; they write only in scratch folders.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ORVANNE_ROOT/tools/setup.sh"
 build="$ORVANNE_ROOT/build-test"
 
-orvanne_install_packages 1 7 tests
-export ORVANNE_REQUIRE_ALL=1
-orvanne_step 2 7 "configuration, avertissements traités en erreurs (build-test/)"
+# Another account: sudo is asked first, while someone is there, and stays valid
+# to the end.
+[ "$(id -u)" -eq 0 ] || orvanne_keep_sudo "les paquets qui manqueraient"
+orvanne_install_packages 1 8 tests
+export ORVANNE_REQUIRE_ALL=1 ORVANNE_ROOT_TESTS_LAST=1
+orvanne_step 2 8 "configuration, avertissements traités en erreurs (build-test/)"
 orvanne_configure tests
-orvanne_step 3 7 "compilation du programme, des tests et des bancs d'essai (build-test/)"
+orvanne_step 3 8 "compilation du programme, des tests et des bancs d'essai (build-test/)"
 orvanne_build tests
-orvanne_step 4 7 "tests GoogleTest et Qt Test (build-test/)"
+orvanne_step 4 8 "tests GoogleTest et Qt Test (build-test/)"
 orvanne_ctest tests
-orvanne_step 5 7 "fuzzing : courtes séances libFuzzer des lectures de nombres et de l'export (build-fuzz/)"
+orvanne_step 5 8 "fuzzing : courtes séances libFuzzer des lectures de nombres et de l'export (build-fuzz/)"
 bash "$ORVANNE_ROOT/tools/fuzz.sh"
-orvanne_step 6 7 "vérification du paquet Debian (build-test/)"
+orvanne_step 6 8 "vérification du paquet Debian (build-test/)"
 bash "$ORVANNE_ROOT/tools/package_test.sh" "$build"
-orvanne_step 7 7 "sanitizers : tous les tests sous AddressSanitizer et UndefinedBehaviorSanitizer (build-asan/)"
+orvanne_step 7 8 "sanitizers : tous les tests sous AddressSanitizer et UndefinedBehaviorSanitizer (build-asan/)"
 bash "$ORVANNE_ROOT/tools/sanitize.sh"
+orvanne_step 8 8 "cas qui demandent les droits de root (build-test/ et build-asan/)"
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Passés avec les autres aux étapes 4 et 7 : ce compte est root."
+else
+  orvanne_root_ctest tests sanitizers
+fi
 echo
 echo "✅ Tous les tests sont passés."

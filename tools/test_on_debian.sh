@@ -2,17 +2,23 @@
 # Runs a command of the project, by default the README's test command
 # (bash tools/test.sh), whole, in a fresh minimal Debian root: the proof that a
 # new user of that release gets there from nothing. Continuous integration runs it
-# for Debian 13 after the tests on the machine itself.
+# for Debian 13, as an ordinary account, after the tests on the machine itself.
 #
-#   tools/test_on_debian.sh [suite [command...]]
+#   tools/test_on_debian.sh [--user] [suite [command...]]
 #       suite: trixie (Debian 13, the default) or bookworm (Debian 12)
-#       command: run in the clone, as root; default: bash tools/test.sh
+#       command: run in the clone; default: bash tools/test.sh
+#       --user: as an ordinary account allowed to use sudo, rather than as root
 #
 # As root, with mmdebstrap (installed here when missing):
-# - the root is made by `mmdebstrap --variant=minbase` from Debian's mirror, with
-#   its updates and security suites, in build-debian-<suite>/root inside this
-#   checkout, and holds a fresh clone of the commit checked out here (HEAD, not the
-#   uncommitted changes) at /src;
+# - the root is made by `mmdebstrap --variant=minbase` from the release's default
+#   mirror, with its updates and security suites, in build-debian-<suite>/root
+#   inside this checkout, and holds a fresh clone of the commit checked out here
+#   (HEAD, not the uncommitted changes) at /src;
+# - with --user, the root also gets sudo and git, as a machine set up for a
+#   contributor has them, and an ordinary account, "contributor", allowed to use
+#   sudo without a password (no one is there to type one). That account clones
+#   /src into its home and runs the command there, with its own rights; then
+#   every file of its clone must still be its own, none root's;
 # - /proc, /dev and /sys are bound into it and it gets a /tmp of its own (a tmpfs);
 #   no service starts in it (policy-rc.d);
 # - the machine's cache of Qt for Windows (ORVANNE_WINDOWS_CACHE, by default
@@ -30,6 +36,11 @@
 # The command's exit status is this script's.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+as_user=false
+if [ "${1:-}" = --user ]; then
+  as_user=true
+  shift
+fi
 suite="${1:-trixie}"
 shift || true
 [ "$#" -gt 0 ] || set -- bash tools/test.sh
@@ -87,12 +98,17 @@ mkdir -p "$work"
 
 started=$SECONDS
 echo "==> Debian $suite: root (mmdebstrap --variant=minbase)"
-# No mirror given: mmdebstrap then takes deb.debian.org with the release's
+# No mirror given: mmdebstrap then takes the release's default mirror with its
 # updates and security suites, as a fresh installation has.
-mmdebstrap --quiet --variant=minbase --include=ca-certificates "$suite" "$root"
+include=ca-certificates
+"$as_user" && include+=,sudo,git
+mmdebstrap --quiet --variant=minbase --include="$include" "$suite" "$root"
 printf '#!/bin/sh\n# No service starts in this root.\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The machine's name resolves, as the installer writes it (sudo looks it up).
+[ -s "$root/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n' >"$root/etc/hosts"
+printf '127.0.1.1\t%s\n' "$(uname -n)" >>"$root/etc/hosts"
 git clone -q --no-hardlinks "$ORVANNE_ROOT" "$root/src"
 git -C "$root/src" checkout -q --detach "$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
 echo "    made in $((SECONDS - started)) s"
@@ -119,15 +135,62 @@ for dir in "${shared[@]}"; do
   mount -o remount,bind,ro "$root$dir"
 done
 
+# The account's name and its clone, with --user.
+user=contributor
+clone="/home/$user/orvanne-tools"
+commit="$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}
+if "$as_user"; then
+  in_root useradd --create-home --shell /bin/bash --groups sudo "$user"
+  # /src stands for the published repository: git lets another account read a
+  # repository of root's only where the machine says it may.
+  in_root git config --system --add safe.directory /src/.git
+  printf '%s ALL=(ALL:ALL) NOPASSWD: ALL\n' "$user" >"$root/etc/sudoers.d/$user"
+  chmod 440 "$root/etc/sudoers.d/$user"
+fi
+# Runs a command inside the root, in the clone, as root or as the account.
+in_clone() {
+  if "$as_user"; then
+    in_root setpriv --reuid="$user" --regid="$user" --init-groups \
+      /usr/bin/env -i HOME="/home/$user" USER="$user" LOGNAME="$user" SHELL=/bin/bash \
+      TERM="${TERM:-dumb}" LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin ${CI:+CI="$CI"} \
+      ORVANNE_WINDOWS_CACHE="$windows_cache" \
+      bash -c 'cd "$0" && exec "$@"' "$clone" "$@"
+  else
+    in_root ${CI:+CI="$CI"} ORVANNE_WINDOWS_CACHE="$windows_cache" \
+      bash -c 'cd /src && exec "$@"' command "$@"
+  fi
+}
+if "$as_user"; then
+  echo "==> Debian $suite: the account $user, allowed sudo, clones the project"
+  in_root setpriv --reuid="$user" --regid="$user" --init-groups \
+    /usr/bin/env -i HOME="/home/$user" PATH=/usr/bin:/bin \
+    sh -c 'git -c advice.defaultBranchName=false clone -q /src "$0" &&
+           git -C "$0" checkout -q --detach "$1"' "$clone" "$commit"
+fi
+
 started=$SECONDS
-echo "==> Debian $suite: $*"
+who="as root, in /src"
+"$as_user" && who="as $user, in $clone"
+echo "==> Debian $suite: $* ($who)"
 status=0
 # In the background, waited for: a signal to this script (a time limit, Ctrl+C)
 # then cleans up at once instead of after the command.
-chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" LANG=C.UTF-8 \
-  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin ${CI:+CI="$CI"} \
-  ORVANNE_WINDOWS_CACHE="$windows_cache" \
-  bash -c 'cd /src && exec "$@"' command "$@" </dev/null &
+in_clone "$@" </dev/null &
 wait "$!" || status=$?
 echo "    ran in $((SECONDS - started)) s, exit status $status"
+if "$as_user"; then
+  # What the account's commands made is the account's: nothing of root's.
+  foreign="$(in_root find "$clone" ! -user "$user" -printf '%u %p\n')"
+  if [ -n "$foreign" ]; then
+    echo "test_on_debian: files of $clone that are not $user's:" >&2
+    printf '%s\n' "$foreign" | head -n 50 >&2
+    [ "$status" -ne 0 ] || status=1
+  else
+    echo "    every file of $clone is $user's"
+  fi
+fi
 exit "$status"

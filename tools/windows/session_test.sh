@@ -61,17 +61,14 @@ wait_for() {
     sleep 0.3
   done
 }
-# The X window whose title is exactly $1, printed. xdotool's search fails with
-# BadWindow when a window (a closing menu) goes while it walks the tree: asked
-# again until found.
-window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -n 1 | grep .; }
+# The X window whose title is exactly $1, once viewable, activated, printed
+# (tools/x11_window.sh: a search that meets a window going, a closing menu, is
+# made again; so is an act that ends on an X error).
 window_of() {
-  local window end=$((SECONDS + 60))
-  until window="$(window_named "$1")"; do
-    [ "$SECONDS" -lt "$end" ] || fail "aucune fenêtre « $1 »"
-    sleep 0.3
-  done
-  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus --sync "$window"
+  local window
+  window="$(bash "$here/../x11_window.sh" wait --exact "$1" 60)" || fail "aucune fenêtre « $1 »"
+  bash "$here/../x11_window.sh" act windowactivate --sync "$window" >/dev/null 2>&1 \
+    || bash "$here/../x11_window.sh" act windowfocus --sync "$window"
   printf '%s\n' "$window"
 }
 # The registry key of the uninstaller, if there.
@@ -128,7 +125,7 @@ program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 # whatever is open and tries again.
 quit_program() {
   for _ in 1 2 3; do
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    bash "$here/../x11_window.sh" act windowactivate --sync "$window" >/dev/null 2>&1 || true
     xdotool key --clearmodifiers alt+f
     sleep 1
     xdotool key Up

@@ -30,6 +30,9 @@ except (ImportError, ValueError) as error:
 # A query the program does not answer within this time counts as a freeze.
 QUERY_TIMEOUT_MS = 2000
 WINDOW_TITLE = os.environ["ORVANNE_WINDOW_TITLE"]
+# Finds the window once viewable and acts on it, again on an X error.
+X11_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                          "../../../tools/x11_window.sh")
 
 # The results spoken after Return in a field, the focus staying in the field.
 ANNOUNCEMENTS = [
@@ -286,8 +289,10 @@ def main():
         window = wait_for(lambda: find(application, Atspi.Role.FRAME, WINDOW_TITLE), 30)
         if not check(window is not None, "its window is on the bus"):
             return 1
-        subprocess.run(["xdotool", "search", "--sync", "--name", WINDOW_TITLE,
-                        "windowactivate", "--sync"], check=True, timeout=30)
+        x_window = subprocess.run(["bash", X11_WINDOW, "wait", "--exact", WINDOW_TITLE, "30"],
+                                  check=True, capture_output=True, text=True).stdout.strip()
+        subprocess.run(["bash", X11_WINDOW, "act", "windowactivate", "--sync", x_window],
+                       check=True, timeout=60)
         pump(1)
         check_attribute_runs(window)
         check_announcements(window, heard)

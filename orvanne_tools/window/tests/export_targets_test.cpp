@@ -4,7 +4,10 @@
 // left behind (none).
 //
 // Rows that need root (device nodes, another user, a small file system of our
-// own) are skipped without it; they run in CI, which runs as root.
+// own) fail without it where every case must run (ORVANNE_REQUIRE_ALL=1), and are
+// skipped elsewhere. ORVANNE_EXPORT_ROWS picks a part of the table: "user", the
+// rows any account can set up, or "root", the others, which the build runs
+// through tools/as_root.sh; unset, every row.
 #include "main_window.h"
 
 #include "credit.h"
@@ -33,6 +36,7 @@
 #include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // A case that this machine cannot set up is skipped, saying why; where every tool
 // and right is expected (ORVANNE_REQUIRE_ALL=1, as tools/test.sh sets it) it fails.
@@ -133,6 +137,26 @@ const Row ROWS[] = {
     {"full file system, hard link", Target::hard_link, Condition::full_file_system, Who::root,
      ENOSPC, SAME_INODE},
 };
+
+bool needs_root(const Row &r)
+{
+    return r.who != Who::anyone || r.condition == Condition::full_file_system;
+}
+
+// The part of the table ORVANNE_EXPORT_ROWS names: "user", "root", or every row
+// when unset; nullopt for any other value.
+std::optional<std::vector<int>> picked_rows()
+{
+    const QString part = qEnvironmentVariable("ORVANNE_EXPORT_ROWS");
+    if (!part.isEmpty() && part != QStringLiteral("user") && part != QStringLiteral("root"))
+        return std::nullopt;
+    std::vector<int> picked;
+    for (int i = 0; i < static_cast<int>(std::size(ROWS)); ++i) {
+        if (part.isEmpty() || needs_root(ROWS[i]) == (part == QStringLiteral("root")))
+            picked.push_back(i);
+    }
+    return picked;
+}
 
 constexpr uid_t NOBODY = 65534;
 constexpr uid_t OTHER_USER = 65533;  // a user that nothing runs as
@@ -295,10 +319,16 @@ class ExportTargetsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A mistyped part runs nothing rather than passes.
+    void initTestCase()
+    {
+        QVERIFY2(picked_rows(), "ORVANNE_EXPORT_ROWS is user, root or unset");
+    }
+
     void export_onto_data()
     {
         QTest::addColumn<int>("row");
-        for (int i = 0; i < static_cast<int>(std::size(ROWS)); ++i)
+        for (const int i : picked_rows().value_or(std::vector<int>()))
             QTest::newRow(ROWS[i].name) << i;
     }
 
@@ -306,8 +336,7 @@ private slots:
     {
         QFETCH(int, row);
         const Row &r = ROWS[row];
-        const bool root = ::geteuid() == 0;
-        if ((r.who != Who::anyone || r.condition == Condition::full_file_system) && !root)
+        if (needs_root(r) && ::geteuid() != 0)
             SKIP_CASE("Needs root: device nodes, another user or a file system of our own.");
 
         QTemporaryDir scratch;

@@ -20,6 +20,7 @@
 # the build's version, as CMake gives it to the tests.
 set -u
 title="${ORVANNE_WINDOW_TITLE:?the window title, ORVANNE_WINDOW_TITLE, is not set}"
+x11_window="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../tools" && pwd)/x11_window.sh"
 
 check_closes() {
   local program=$1 closer=$2
@@ -42,10 +43,9 @@ check_identity() {
   "$program" &
   pid=$!
   trap 'kill "$pid" 2>/dev/null' EXIT
-  # xdotool reads the name as a regular expression.
-  local pattern window
-  pattern="^$(sed 's/[][\.*^$+?(){}|]/\\&/g' <<< "$title")\$"
-  window=$(timeout 30 xdotool search --sync --limit 1 --name "$pattern") || fail "no window"
+  # The window once viewable, as a desktop meets it (tools/x11_window.sh).
+  local window
+  window=$(bash "$x11_window" wait --exact "$title" 30) || fail "no window"
 
   local icons expected
   icons=$(xprop -len 16777216 -id "$window" -notype _NET_WM_ICON | grep -o "Icon ([0-9]* x [0-9]*)" | tr "\n" " ")
