@@ -23,6 +23,23 @@ ORVANNE_TEST_PACKAGES=(
   qt6-gtk-platformtheme qt6ct
 )
 
+# The Windows edition (tools/windows.sh, tools/release/): the cross compiler,
+# Wine, GoogleTest's source and the fonts of the Wine prefix
+# (tools/windows/prepare_prefix.sh), this machine's compiler and GoogleTest (for
+# the Linux build that the Windows tests compare with).
+ORVANNE_WINDOWS_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
+  fonts-liberation2 fonts-noto-color-emoji g++ libgtest-dev
+)
+# With Qt for Windows: Qt's source, its unpacking (dpkg-dev) and patching, the
+# host's Qt tools of the same version, Qt's French catalogue, the icon's
+# rendering, NSIS, and the session's stand-in pictographs, display, window
+# manager, keys, picture and unzip.
+ORVANNE_WINDOWS_QT_PACKAGES=(
+  dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip
+)
+
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.
 orvanne_step() {
   printf '\n==> Étape %s/%s : %s\n' "$1" "$2" "$3"
@@ -42,6 +59,26 @@ orvanne_require_root() {
   if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || sudo -v; }; then return 0; fi
   echo "❌ Il manque des paquets et ce compte n'est ni root ni autorisé à utiliser sudo : en root (par exemple après « su - »), lancez « ${commands} », puis relancez « bash tools/$(basename "$0") »." >&2
   exit 1
+}
+
+# Installs, as root or through sudo, those of the Debian packages named that are
+# missing, as step <n> of <of>: orvanne_install_missing <n> <of> <package>...
+orvanne_install_missing() {
+  local step="$1" of="$2" missing=() package
+  shift 2
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then
+    orvanne_step "$step" "$of" "paquets : tout est déjà installé"
+    return 0
+  fi
+  orvanne_require_root "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+  orvanne_step "$step" "$of" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances"
+  orvanne_as_root apt-get update -q
+  orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # The first step of run.sh and test.sh: orvanne_install_packages <n> <of> [tests].

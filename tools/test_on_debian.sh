@@ -29,6 +29,12 @@
 # - each folder named in ORVANNE_DEBIAN_BIND (separated by ":") is bound into it,
 #   read-only, at the same place: the build's own files, such as the Windows
 #   installer that tools/windows/uia_test.sh reads there;
+# - ORVANNE_DEBIAN_OUT names a folder bound into it, writable, at the same place,
+#   for what the command makes there (a release's files); once the command has
+#   ended, everything in it is given to that folder's owner;
+# - the variables named in ORVANNE_DEBIAN_ENV (separated by spaces) are passed
+#   to the command, with their values here (such as SOURCE_DATE_EPOCH, or the
+#   names of signing keys' files, whose folders ORVANNE_DEBIAN_BIND binds);
 # - at the end, whatever happens, every process still running inside the root is
 #   ended, everything mounted under it is unmounted, and the root is deleted.
 #   Nothing but that cache is left outside build-debian-<suite>/, which is
@@ -134,6 +140,18 @@ for dir in "${shared[@]}"; do
   mount --bind "$dir" "$root$dir"
   mount -o remount,bind,ro "$root$dir"
 done
+out="${ORVANNE_DEBIAN_OUT:-}"
+if [ -n "$out" ]; then
+  [ -d "$out" ] || fail "ORVANNE_DEBIAN_OUT: no folder $out"
+  mkdir -p "$root$out"
+  mount --bind "$out" "$root$out"
+fi
+# The variables passed through, as NAME=value words for env.
+passed=()
+for name in ${ORVANNE_DEBIAN_ENV:-}; do
+  [[ "$name" =~ ^[A-Z_][A-Z0-9_]*$ ]] || fail "ORVANNE_DEBIAN_ENV: not a variable name: $name"
+  [ -n "${!name+set}" ] && passed+=("$name=${!name}")
+done
 
 # The account's name and its clone, with --user.
 user=contributor
@@ -157,10 +175,10 @@ in_clone() {
     in_root setpriv --reuid="$user" --regid="$user" --init-groups \
       /usr/bin/env -i HOME="/home/$user" USER="$user" LOGNAME="$user" SHELL=/bin/bash \
       TERM="${TERM:-dumb}" LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin ${CI:+CI="$CI"} \
-      ORVANNE_WINDOWS_CACHE="$windows_cache" \
+      ORVANNE_WINDOWS_CACHE="$windows_cache" "${passed[@]}" \
       bash -c 'cd "$0" && exec "$@"' "$clone" "$@"
   else
-    in_root ${CI:+CI="$CI"} ORVANNE_WINDOWS_CACHE="$windows_cache" \
+    in_root ${CI:+CI="$CI"} ORVANNE_WINDOWS_CACHE="$windows_cache" "${passed[@]}" \
       bash -c 'cd /src && exec "$@"' command "$@"
   fi
 }
@@ -182,6 +200,9 @@ status=0
 in_clone "$@" </dev/null &
 wait "$!" || status=$?
 echo "    ran in $((SECONDS - started)) s, exit status $status"
+if [ -n "$out" ]; then
+  chown -hR "$(stat -c %u:%g "$out")" "$out"
+fi
 if "$as_user"; then
   # What the account's commands made is the account's: nothing of root's.
   foreign="$(in_root find "$clone" ! -user "$user" -printf '%u %p\n')"

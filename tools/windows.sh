@@ -27,32 +27,11 @@ esac
 steps=7
 "$libs_only" && steps=4
 
-# The cross compiler, Wine, GoogleTest's source and the fonts of the Wine prefix
-# (tools/windows/prepare_prefix.sh), this machine's compiler and GoogleTest (for
-# the Linux build that the Windows tests compare with); for the whole edition
-# also Qt's source, its unpacking (dpkg-dev) and patching, the host's Qt tools of
-# the same version, Qt's French catalogue, the icon's rendering, NSIS, and the
-# session's stand-in pictographs, display, window manager, keys, picture and unzip.
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-liberation2 fonts-noto-color-emoji
-          g++ libgtest-dev)
-if ! "$libs_only"; then
-  packages+=(dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-             librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip)
-fi
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [ "${#missing[@]}" -eq 0 ]; then
-  orvanne_step 1 "$steps" "paquets : tout est déjà installé"
-else
-  orvanne_require_root "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-  orvanne_step 1 "$steps" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances"
-  orvanne_as_root apt-get update -q
-  orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# What the Qt-free libraries' build and tests take, and for the whole edition
+# what Qt for Windows, the installer and the session take (tools/setup.sh).
+packages=("${ORVANNE_WINDOWS_PACKAGES[@]}")
+"$libs_only" || packages+=("${ORVANNE_WINDOWS_QT_PACKAGES[@]}")
+orvanne_install_missing 1 "$steps" "${packages[@]}"
 
 options=()
 if "$libs_only"; then
