@@ -110,6 +110,7 @@ orvanne_sign_require() {
       authenticode) orvanne_sign_say "nothing to sign with: set ORVANNE_SIGN_CERT and ORVANNE_SIGN_KEY" ;;
       openpgp) orvanne_sign_say "nothing to sign with: set ORVANNE_GPG_KEY" ;;
     esac
+    return 2
   fi
   return "$status"
 }
