@@ -3,11 +3,13 @@
 # certificate authority and a code-signing certificate (its key under a
 # passphrase), a second, untrusted authority, and OpenPGP keys with and without
 # a passphrase. It signs a Windows program with Authenticode and checks that the
-# signature verifies, that the signing time is SOURCE_DATE_EPOCH and the bytes
-# the same on a second run, that a changed byte of code, an untrusted authority
-# or a missing signature fail verification, and that a failed signing leaves the
-# file as it was; then `configured`, the notice of a missing tool, and the
-# OpenPGP signature of a checksum list and its verification.
+# signature verifies and holds SHA-256, the program's name and URL, that the
+# signing time is SOURCE_DATE_EPOCH and the bytes the same on a second run, that
+# a changed byte of code, an untrusted authority or a missing signature fail
+# verification, and that a failed signing (a wrong passphrase, a time-stamp
+# server out of reach) leaves the file as it was; then `configured`, the notice
+# of a missing tool, and the OpenPGP signature of a checksum list and its
+# verification.
 #
 #   tools/release/signing_test.sh [PE file]
 #
@@ -165,9 +167,14 @@ signing_env() {
   printf '%s\n' "ORVANNE_SIGN_CERT=$1/signer.pem" "ORVANNE_SIGN_KEY=$1/signer.key" "ORVANNE_SIGN_PASS_FILE=$1/pass"
 }
 
-# The signing time that osslsigncode shows, as OpenSSL prints it: "Dec  7 09:05:03 2026 GMT".
+# What osslsigncode shows of a signature made with the trusted authority.
+signature_details() {
+  osslsigncode verify -CAfile "$trusted/ca.pem" -in "$1" 2>/dev/null || true
+}
+
+# The signing time, as OpenSSL prints it: "Dec  7 09:05:03 2026 GMT".
 signing_time() {
-  osslsigncode verify -CAfile "$trusted/ca.pem" -in "$1" 2>/dev/null | sed -n 's/^[[:space:]]*Signing time: //p'
+  signature_details "$1" | sed -n 's/^[[:space:]]*Signing time: //p'
 }
 
 # --- Authenticode -------------------------------------------------------------
@@ -175,6 +182,7 @@ signing_time() {
 test_authenticode() {
   local program="$scratch/program" signed again other tampered offset env_trusted env_other epoch
   mapfile -t env_trusted < <(signing_env "$trusted")
+  env_trusted+=(ORVANNE_SIGN_URL=https://tools.orvanne.example/)
   mapfile -t env_other < <(signing_env "$untrusted")
   # An hour ahead, within the certificate's validity: a signing time that the
   # clock cannot give by chance.
@@ -189,6 +197,11 @@ test_authenticode() {
   expect 0 "verifying the signed program" bash "$sign" verify-authenticode "$trusted/ca.pem" "$signed"
   check "the signing time is SOURCE_DATE_EPOCH ($(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')), not $(signing_time "$signed")" \
     [ "$(signing_time "$signed")" = "$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')" ]
+  signature_details "$signed" >"$scratch/details"
+  check "the digest is SHA-256" grep -qE '^Message digest algorithm *: SHA256$' "$scratch/details"
+  check "the signature names the program" grep -qE '^[[:space:]]*Text description: Orvanne Tools$' "$scratch/details"
+  check "the signature holds ORVANNE_SIGN_URL" \
+    grep -qE '^[[:space:]]*URL description: https://tools\.orvanne\.example/$' "$scratch/details"
   check "the program keeps its permissions" [ "$(stat -c %a "$signed")" = "$(stat -c %a "$program/unsigned.exe")" ]
   # A second later, so that a signing time taken from the clock would differ.
   sleep 1
@@ -219,6 +232,11 @@ test_authenticode() {
   expect 0 "a failed signing leaves the file as it was" cmp "$program/unsigned.exe" "$program/kept.exe"
   check "a failed signing leaves no scratch file beside the program: $(find "$program" -name '*.signing.*')" \
     [ -z "$(find "$program" -name '*.signing.*')" ]
+  # Nothing listens on the discard port: a time-stamp server that cannot be
+  # reached makes the signing fail rather than leave a signature without it.
+  expect fail "signing with an unreachable time-stamp server fails" env "${env_trusted[@]}" \
+    ORVANNE_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ bash "$sign" authenticode "$program/kept.exe"
+  expect 0 "a failed time-stamp leaves the file as it was" cmp "$program/unsigned.exe" "$program/kept.exe"
   expect 2 "signing without a configuration is an error" bash "$sign" authenticode "$program/kept.exe"
   expect 2 "a SOURCE_DATE_EPOCH that is not a number is an error" \
     env "${env_trusted[@]}" SOURCE_DATE_EPOCH=yesterday bash "$sign" authenticode "$program/kept.exe"
@@ -333,4 +351,4 @@ test_openpgp
 if [ "$failures" -gt 0 ]; then
   die "$failures of $checks checks failed"
 fi
-echo "signing_test: all $checks checks passed ($(osslsigncode --version 2>/dev/null | head -n 1 | cut -d, -f1), $(gpg --version | head -n 1)): Authenticode signing, verification, SOURCE_DATE_EPOCH as signing time, same bytes twice, re-signing, tampered code, untrusted authority, failed signing leaving the file; configured; missing tools; OpenPGP signing and verification, changed file, passphrase file"
+echo "signing_test: all $checks checks passed ($(osslsigncode --version 2>/dev/null | head -n 1 | cut -d, -f1), $(gpg --version | head -n 1)): Authenticode signing (SHA-256, name, URL), verification, SOURCE_DATE_EPOCH as signing time, same bytes twice, re-signing, tampered code, untrusted authority, failed signing or time-stamp leaving the file; configured; missing tools; OpenPGP signing and verification, changed file, passphrase file"
