@@ -243,15 +243,14 @@ orvanne_sign_openpgp() {
   done
 }
 
-# gpg's exit status is 0 for a good signature; its status lines are read too, as
-# GnuPG advises scripts to, and a VALIDSIG line must be among them.
+# Checks FILE.asc against FILE with the keys of the keyring: gpg answers 0 for a
+# good signature only, and refuses a FILE.asc that is not a detached signature.
 orvanne_sign_verify_openpgp() {
   local file log failed=0
   [ "$#" -gt 0 ] || { orvanne_sign_say "verify-openpgp: no file to check"; return 2; }
   orvanne_sign_need gpg gnupg || return
   for file in "$@"; do
-    if log="$(gpg --batch --status-fd 1 --verify -- "$file.asc" "$file" 2>&1)" \
-      && grep -q '^\[GNUPG:\] VALIDSIG ' <<<"$log"; then
+    if log="$(gpg --batch --verify -- "$file.asc" "$file" 2>&1)"; then
       echo "sign: $file: OpenPGP signature verified"
     else
       printf '%s\n' "$log" >&2

@@ -208,6 +208,7 @@ test_authenticode() {
   expect 0 "signing a copy of the unsigned program" env "${env_trusted[@]}" SOURCE_DATE_EPOCH="$epoch" bash "$sign" authenticode "$again"
   expect 0 "two signings with the same SOURCE_DATE_EPOCH give the same bytes" cmp "$signed" "$again"
   expect 0 "signing the signed copy again" env "${env_trusted[@]}" SOURCE_DATE_EPOCH="$epoch" bash "$sign" authenticode "$again"
+  check "signing a signed program says that its signature is replaced" grep -q 'signed already: its signature is replaced' "$log"
   expect 0 "signing a signed program replaces its signature: the same bytes as one signing" cmp "$signed" "$again"
 
   tampered="$program/tampered.exe"
@@ -271,9 +272,9 @@ test_missing_tools() {
   local no_tools="$scratch/no-tools"
   mkdir "$no_tools"
   expect 1 "authenticode without osslsigncode" env PATH="$no_tools" "${signing_variables[@]}" "$BASH" "$sign" authenticode "$scratch/program/kept.exe"
-  check "the notice names the package osslsigncode" grep -q 'apt-get install -y --no-install-recommends osslsigncode' "$log"
+  check "the notice names the package osslsigncode" grep -q 'apt-get install -y --no-install-recommends osslsigncode`' "$log"
   expect 2 "configured openpgp without gpg" env PATH="$no_tools" ORVANNE_GPG_KEY=someone "$BASH" "$sign" configured openpgp
-  check "the notice names the package gnupg" grep -q 'apt-get install -y --no-install-recommends gnupg' "$log"
+  check "the notice names the package gnupg" grep -q 'apt-get install -y --no-install-recommends gnupg`' "$log"
 }
 
 # --- OpenPGP --------------------------------------------------------------------
