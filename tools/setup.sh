@@ -17,6 +17,7 @@ ORVANNE_TEST_PACKAGES=(
   clang libclang-rt-dev  # fuzzing
   libx11-dev locales     # a test's X client; the French locale
   dpkg-dev file desktop-file-utils lintian appstream  # package check
+  diffoscope-minimal  # what differs, should two builds of the package differ
   weston qt6-wayland mutter  # Wayland tests: weston, and mutter, GNOME's compositor
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus, libatspi for Python, window manager
   # Desktop tests (with openbox above): GNOME's and qt6ct's platform themes
@@ -26,18 +27,20 @@ ORVANNE_TEST_PACKAGES=(
 # The Windows edition (tools/windows.sh, tools/release/): the cross compiler,
 # Wine, GoogleTest's source and the fonts of the Wine prefix
 # (tools/windows/prepare_prefix.sh), this machine's compiler and GoogleTest (for
-# the Linux build that the Windows tests compare with).
+# the Linux build that the Windows tests compare with), and the signing tools.
 ORVANNE_WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
   fonts-liberation2 fonts-noto-color-emoji g++ libgtest-dev
+  osslsigncode gnupg openssl  # the signing test, with throwaway keys
 )
 # With Qt for Windows: Qt's source, its unpacking (dpkg-dev) and patching, the
 # host's Qt tools of the same version, Qt's French catalogue, the icon's
-# rendering, NSIS, and the session's stand-in pictographs, display, window
-# manager, keys, picture and unzip.
+# rendering, NSIS, the session's stand-in pictographs, display, window
+# manager, keys, picture and unzip, and the comparison of two builds.
 ORVANNE_WINDOWS_QT_PACKAGES=(
   dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip
+  diffoscope-minimal
 )
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.

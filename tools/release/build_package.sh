@@ -12,7 +12,8 @@
 # the same bytes, whatever folder it is checked out in.
 #
 # The Windows kind takes Qt for Windows from its cache (tools/windows/build_qt.sh
-# builds it when missing) and needs what tools/windows.sh installs. With a
+# builds it when missing) and needs what tools/windows.sh installs. Prints the
+# paths of the files copied, one a line, and nothing else on its output. With a
 # code-signing certificate and key given (tools/release/sign.sh), the program,
 # its libraries, the uninstaller and the installer are signed.
 set -euo pipefail
@@ -37,8 +38,8 @@ umask 022
 case "$kind" in
   deb)
     preset=package
-    orvanne_configure "$preset"
-    orvanne_build "$preset"
+    orvanne_configure "$preset" >&2
+    orvanne_build "$preset" >&2
     build="$ORVANNE_ROOT/build-package"
     rm -rf "$build/_CPack_Packages" "$build"/orvanne-tools_*.deb
     (cd "$build" && cpack -G DEB >/dev/null)
@@ -47,8 +48,8 @@ case "$kind" in
   windows)
     preset=windows-package
     qt="$(bash "$ORVANNE_ROOT/tools/windows/build_qt.sh" | tail -n 1)"
-    orvanne_configure "$preset" "-DORVANNE_WINDOWS_QT=$qt"
-    orvanne_build "$preset"
+    orvanne_configure "$preset" "-DORVANNE_WINDOWS_QT=$qt" >&2
+    orvanne_build "$preset" >&2
     build="$ORVANNE_ROOT/build-windows-package"
     rm -rf "$build/_CPack_Packages" "$build"/orvanne-tools-*-windows-x64.{exe,zip}
     (cd "$build" && cpack -G "NSIS;ZIP" >/dev/null)
@@ -56,7 +57,7 @@ case "$kind" in
     # The installer is signed last, once whole; what it holds was signed before
     # it was packed (cmake/cpack_staging.cmake).
     if bash "$ORVANNE_ROOT/tools/release/sign.sh" configured authenticode; then
-      bash "$ORVANNE_ROOT/tools/release/sign.sh" authenticode "${made[0]}"
+      bash "$ORVANNE_ROOT/tools/release/sign.sh" authenticode "${made[0]}" >&2
     fi
     ;;
   *) fail "unknown kind $kind: deb or windows" ;;

@@ -18,6 +18,7 @@
 # fails, and never skips, when neither is at hand or a tool is missing.
 set -euo pipefail
 sign="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/sign.sh"
+source "$(dirname "$sign")/throwaway_keys.sh"
 
 say() { echo "signing_test: $*" >&2; }
 die() { say "$*"; exit 1; }
@@ -137,30 +138,6 @@ flip_byte() {
 }
 
 # --- Throwaway certificates --------------------------------------------------
-
-# make_ca DIR NAME: a self-signed authority, DIR/ca.pem and its key DIR/ca.key.
-make_ca() {
-  mkdir -p "$1"
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$1/ca.key" -out "$1/ca.pem" -days 3 \
-    -subj "/CN=$2" -addext basicConstraints=critical,CA:TRUE \
-    -addext keyUsage=critical,keyCertSign,cRLSign >/dev/null 2>&1 || die "openssl could not make the authority $2"
-}
-
-# make_signer DIR: a code-signing certificate issued by DIR's authority, followed
-# by the authority as its chain in DIR/signer.pem; its key DIR/signer.key is
-# protected by the passphrase in DIR/pass.
-make_signer() {
-  local dir="$1"
-  echo "passphrase of $(basename "$dir")" >"$dir/pass"
-  printf '%s\n' basicConstraints=CA:FALSE keyUsage=critical,digitalSignature extendedKeyUsage=codeSigning >"$dir/extensions"
-  openssl req -newkey rsa:2048 -passout "file:$dir/pass" -keyout "$dir/signer.key" -out "$dir/signer.csr" \
-    -subj "/CN=Orvanne Tools test signer" >/dev/null 2>&1 || die "openssl could not make the signer's key of $dir"
-  openssl x509 -req -in "$dir/signer.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
-    -days 2 -extfile "$dir/extensions" -out "$dir/leaf.pem" >/dev/null 2>&1 \
-    || die "openssl could not issue the code-signing certificate of $dir"
-  cat "$dir/leaf.pem" "$dir/ca.pem" >"$dir/signer.pem"
-  grep -q 'ENCRYPTED PRIVATE KEY' "$dir/signer.key" || die "the signer's key of $dir is not protected"
-}
 
 # The environment that signs with DIR's certificate.
 signing_env() {
@@ -338,10 +315,10 @@ test_openpgp() {
 program_to_sign "${1:-}"
 trusted="$scratch/trusted"
 untrusted="$scratch/untrusted"
-make_ca "$trusted" "Orvanne Tools test authority"
-make_ca "$untrusted" "Untrusted test authority"
-make_signer "$trusted"
-make_signer "$untrusted"
+orvanne_throwaway_authority "$trusted" "Orvanne Tools test authority"
+orvanne_throwaway_authority "$untrusted" "Untrusted test authority"
+orvanne_throwaway_signer "$trusted"
+orvanne_throwaway_signer "$untrusted"
 mapfile -t signing_variables < <(signing_env "$trusted")
 
 test_authenticode
