@@ -153,8 +153,20 @@ def notifications(log_path, start):
     return sentences
 
 
+def dump(elements, when):
+    """With ORVANNE_UIA_DUMP=1, every element the client reads, to compare what
+    two builds give (one Qt against another)."""
+    if os.environ.get("ORVANNE_UIA_DUMP") != "1":
+        return
+    named = sum(1 for e in elements if e.name.strip())
+    print(f"dump {when}: {len(elements)} elements, {named} named")
+    for e in elements:
+        print(f"dump   {e.type} {e.name!r} value={e.value!r}{' focused' if e.focused else ''}")
+
+
 def check_tab(reader, tab, log_path):
     elements = reader.elements()
+    dump(elements, f"{tab['name']}, at the start")
     unnamed = [e for e in elements if e.type in INTERACTIVE and not e.name.strip()]
     check(not unnamed, f"{tab['name']}: every control has a name (unnamed: {unnamed})")
     if all(e.value == "-" for e in elements):
@@ -180,7 +192,9 @@ def check_tab(reader, tab, log_path):
     heard = notifications(log_path, log_start)
     check(heard == [tab["sentence"]], f"{tab['name']}: Return raises one notification, "
                                       f"{tab['sentence']!r} (raised {heard})")
-    shown = " | ".join(e.name for e in reader.elements())
+    after = reader.elements()
+    dump(after, f"{tab['name']}, after Return")
+    shown = " | ".join(e.name for e in after)
     for result in tab["results"]:
         check(result in shown, f"{tab['name']}: the result {result!r} is readable")
 
