@@ -192,11 +192,29 @@ def check_tab(reader, tab, log_path):
     heard = notifications(log_path, log_start)
     check(heard == [tab["sentence"]], f"{tab['name']}: Return raises one notification, "
                                       f"{tab['sentence']!r} (raised {heard})")
+    # The results fill the schedule's table too: the focus must not seem to
+    # jump there, or the reader would leave the field for a cell.
+    check_focus(reader, first, f"{tab['name']}: after Return")
     after = reader.elements()
     dump(after, f"{tab['name']}, after Return")
     shown = " | ".join(e.name for e in after)
     for result in tab["results"]:
         check(result in shown, f"{tab['name']}: the result {result!r} is readable")
+
+
+def measure_combo_change(reader, tab, name, log_path):
+    """What changing a combo box by a key raises of notifications: printed, not
+    checked (Qt 6.4 raises one with the item's text, Qt 6.8 a change of the Value
+    property instead, which Wine hands no client). The combo box is put back."""
+    for _ in range(tab["order"].index(name)):
+        key("Tab")
+    check_focus(reader, name, f"{tab['name']}: Tab to the combo box")
+    log_start = os.path.getsize(log_path)
+    key("Down")
+    time.sleep(1)
+    print(f"note {name!r}: Down raised the notifications {notifications(log_path, log_start)}")
+    key("Up")
+    time.sleep(0.5)
 
 
 def check_text_end(reader, fields):
@@ -253,6 +271,7 @@ def main():
         subprocess.run(["xdotool", "type", "--delay", "50", "250000"], check=True)
         key("ctrl+Tab")
         check_tab(reader, TABS[1], log_path)
+        measure_combo_change(reader, TABS[1], "Durée souhaitée", log_path)
         # Aide > À propos, the menu's last entry.
         key("alt+a")
         key("Up")
