@@ -91,8 +91,9 @@ cat <<'EOF'
 
 ## Rebuilding it
 
-The release is reproducible: the same commit, checked out anywhere, gives the
-same bytes. `bash tools/release.sh` in a clone at that commit, on Debian 12 or
-13, makes the same files and the same `SHA256SUMS` (only a signature, being
-made anew, differs). How: docs/releasing.md in the source.
+The release is reproducible: `bash tools/release.sh` in a clone at that commit,
+in any folder, makes the same files and the same `SHA256SUMS` (only a
+signature, being made anew, differs), given the same Debian packages and, for
+the Windows files, the same build of Qt for Windows (the publisher's cache).
+How: docs/releasing.md in the source.
 EOF
