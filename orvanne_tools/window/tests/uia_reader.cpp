@@ -20,8 +20,9 @@
 // time). The value column is the Value pattern's value, or "range:" and the
 // RangeValue pattern's value, or "-" when the element has neither. Names and
 // values are UTF-8, tabs and line breaks in them shown as spaces. A command that
-// takes more than 20 seconds (a program that no longer answers) ends the client
-// with "HANG <command>" and status 3.
+// takes more than 20 seconds (a program that no longer answers; the variable
+// ORVANNE_UIA_PATIENCE sets other seconds) ends the client with "HANG <command>"
+// and status 3.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -237,7 +239,7 @@ public:
     {
         const std::lock_guard lock(mutex_);
         command_ = command;
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        deadline_ = std::chrono::steady_clock::now() + patience();
         armed_ = true;
         changed_.notify_all();
     }
@@ -248,6 +250,12 @@ public:
     }
 
 private:
+    static std::chrono::seconds patience()
+    {
+        const char *given = std::getenv("ORVANNE_UIA_PATIENCE");
+        const int seconds = given ? std::atoi(given) : 0;
+        return std::chrono::seconds(seconds > 0 ? seconds : 20);
+    }
     void watch()
     {
         std::unique_lock lock(mutex_);
