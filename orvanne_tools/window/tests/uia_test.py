@@ -92,7 +92,10 @@ class Reader:
         raise RuntimeError(f"the reader ended during {command!r}")
 
     def elements(self):
-        return [Element(line) for line in self.ask("tree")]
+        started = time.monotonic()
+        elements = [Element(line) for line in self.ask("tree")]
+        self.last_tree_seconds = time.monotonic() - started
+        return elements
 
     def close(self):
         try:
@@ -153,20 +156,22 @@ def notifications(log_path, start):
     return sentences
 
 
-def dump(elements, when):
-    """With ORVANNE_UIA_DUMP=1, every element the client reads, to compare what
-    two builds give (one Qt against another)."""
+def dump(reader, elements, when):
+    """How long the whole tree took to read; with ORVANNE_UIA_DUMP=1, every
+    element the client reads too, to compare what two builds give (one Qt
+    against another)."""
+    named = sum(1 for e in elements if e.name.strip())
+    print(f"note {when}: {len(elements)} elements, {named} named, read in "
+          f"{reader.last_tree_seconds:.1f} s")
     if os.environ.get("ORVANNE_UIA_DUMP") != "1":
         return
-    named = sum(1 for e in elements if e.name.strip())
-    print(f"dump {when}: {len(elements)} elements, {named} named")
     for e in elements:
         print(f"dump   {e.type} {e.name!r} value={e.value!r}{' focused' if e.focused else ''}")
 
 
 def check_tab(reader, tab, log_path):
     elements = reader.elements()
-    dump(elements, f"{tab['name']}, at the start")
+    dump(reader, elements, f"{tab['name']}, at the start")
     unnamed = [e for e in elements if e.type in INTERACTIVE and not e.name.strip()]
     check(not unnamed, f"{tab['name']}: every control has a name (unnamed: {unnamed})")
     if all(e.value == "-" for e in elements):
@@ -196,7 +201,7 @@ def check_tab(reader, tab, log_path):
     # jump there, or the reader would leave the field for a cell.
     check_focus(reader, first, f"{tab['name']}: after Return")
     after = reader.elements()
-    dump(after, f"{tab['name']}, after Return")
+    dump(reader, after, f"{tab['name']}, after Return")
     shown = " | ".join(e.name for e in after)
     for result in tab["results"]:
         check(result in shown, f"{tab['name']}: the result {result!r} is readable")
