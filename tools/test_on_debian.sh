@@ -65,12 +65,12 @@ fi
 work="$ORVANNE_ROOT/build-debian-$suite"
 root="$work/root"
 
-# The root itself (a mount of its own) and everything mounted inside it.
-mounts_under_root() {
-  findmnt -rn -o TARGET | awk -v root="$root" '$0 == root || index($0, root "/") == 1'
-}
+# What is mounted under a folder, and its removal only once nothing is.
+source "$ORVANNE_ROOT/tools/mounts.sh"
 
-# Ends what runs inside the root, then unmounts from the deepest mount up.
+# Ends what runs inside the root, then unmounts from the deepest mount up, and
+# deletes the root only once nothing is mounted in it: the machine's cache of Qt
+# for Windows, bound into it, is on the same file system, and would go with it.
 clean_up() {
   local status=$?
   if [ -d "$root" ]; then
@@ -84,22 +84,18 @@ clean_up() {
       kill -KILL "${pids[@]}" 2>/dev/null || true
       sleep 1
     fi
-    mounts_under_root | sort -r | while read -r target; do
-      umount -l "$target" || echo "test_on_debian: cannot unmount $target" >&2
-    done
-    if [ -n "$(mounts_under_root)" ]; then
-      echo "test_on_debian: mounts remain under $root; it is left in place" >&2
-      status=1
-    else
-      rm -rf --one-file-system "$work"
-    fi
+    orvanne_unmount_under "$work" || status=1
+    orvanne_remove_unmounted "$work" || status=1
   fi
   exit "$status"
 }
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
-rm -rf --one-file-system "$work"
+# A run that was killed may have left its mounts: they are undone first, and
+# nothing is deleted while one remains.
+orvanne_unmount_under "$work" || fail "mounts remain under $work; unmount them first"
+orvanne_remove_unmounted "$work" || exit 1
 mkdir -p "$work"
 
 started=$SECONDS
