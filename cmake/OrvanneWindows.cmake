@@ -26,3 +26,7 @@ if(BUILD_TESTING)
   add_subdirectory("${ORVANNE_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest"
                    EXCLUDE_FROM_ALL SYSTEM)  # names its targets GTest::gtest, GTest::gtest_main
 endif()
+
+# A Windows executable or library carries its link time in its header unless
+# told not to: without it, the same sources link to the same bytes.
+add_link_options(-Wl,--no-insert-timestamp)

@@ -46,21 +46,8 @@ version=$(dpkg-deb -f "$deb" Version)
 scripts=$(dpkg-deb -I "$deb" | grep -oE '\b(pre|post)(inst|rm)\b' || true)
 [ -z "$scripts" ] || fail "maintainer scripts: $scripts"
 
-# lintian: no error and no warning. Each remaining informational, pedantic or
-# overridden tag must be explained in packaging/README.md's table of them.
-echo "package_test: lintian -i -I -E --pedantic --show-overrides $(basename "$deb")"
-report=$(lintian -i -I -E --pedantic --show-overrides "$deb" 2>&1) || true
-tags=$(printf '%s\n' "$report" | grep -E '^[A-Z]: ' || true)
-printf '%s\n' "${tags:-(no tag)}"
-if printf '%s\n' "$tags" | grep -qE '^[EW]: '; then
-  printf '%s\n' "$report"
-  fail "lintian reports errors or warnings"
-fi
-while read -r tag; do
-  [ -n "$tag" ] || continue
-  grep -qF "| \`$tag\` |" "$ORVANNE_ROOT/packaging/README.md" \
-    || fail "lintian tag $tag is not explained in packaging/README.md"
-done < <(printf '%s\n' "$tags" | sed -nE 's/^[IPOX]: [^ ]+ ([a-z0-9-]+).*/\1/p' | sort -u)
+# lintian: no error and no warning, every other tag explained.
+bash "$ORVANNE_ROOT/tools/lintian_check.sh" "$deb" || fail "lintian"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT

@@ -17,10 +17,30 @@ ORVANNE_TEST_PACKAGES=(
   clang libclang-rt-dev  # fuzzing
   libx11-dev locales     # a test's X client; the French locale
   dpkg-dev file desktop-file-utils lintian appstream  # package check
+  diffoscope-minimal  # what differs, should two builds of the package differ
   weston qt6-wayland mutter  # Wayland tests: weston, and mutter, GNOME's compositor
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus, libatspi for Python, window manager
   # Desktop tests (with openbox above): GNOME's and qt6ct's platform themes
   qt6-gtk-platformtheme qt6ct
+)
+
+# The Windows edition (tools/windows.sh, tools/release/): the cross compiler,
+# Wine, GoogleTest's source and the fonts of the Wine prefix
+# (tools/windows/prepare_prefix.sh), this machine's compiler and GoogleTest (for
+# the Linux build that the Windows tests compare with), and the signing tools.
+ORVANNE_WINDOWS_PACKAGES=(
+  cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
+  fonts-liberation2 fonts-noto-color-emoji g++ libgtest-dev
+  osslsigncode gnupg openssl  # the signing test, with throwaway keys
+)
+# With Qt for Windows: Qt's source, its unpacking (dpkg-dev) and patching, the
+# host's Qt tools of the same version, Qt's French catalogue, the icon's
+# rendering, NSIS, the session's stand-in pictographs, display, window
+# manager, keys, picture and unzip, and the comparison of two builds.
+ORVANNE_WINDOWS_QT_PACKAGES=(
+  dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
+  librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip
+  diffoscope-minimal
 )
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.
@@ -42,6 +62,26 @@ orvanne_require_root() {
   if command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || sudo -v; }; then return 0; fi
   echo "❌ Il manque des paquets et ce compte n'est ni root ni autorisé à utiliser sudo : en root (par exemple après « su - »), lancez « ${commands} », puis relancez « bash tools/$(basename "$0") »." >&2
   exit 1
+}
+
+# Installs, as root or through sudo, those of the Debian packages named that are
+# missing, as step <n> of <of>: orvanne_install_missing <n> <of> <package>...
+orvanne_install_missing() {
+  local step="$1" of="$2" missing=() package
+  shift 2
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  if [ "${#missing[@]}" -eq 0 ]; then
+    orvanne_step "$step" "$of" "paquets : tout est déjà installé"
+    return 0
+  fi
+  orvanne_require_root "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+  orvanne_step "$step" "$of" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances"
+  orvanne_as_root apt-get update -q
+  orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # The first step of run.sh and test.sh: orvanne_install_packages <n> <of> [tests].

@@ -29,6 +29,12 @@
 # - each folder named in ORVANNE_DEBIAN_BIND (separated by ":") is bound into it,
 #   read-only, at the same place: the build's own files, such as the Windows
 #   installer that tools/windows/uia_test.sh reads there;
+# - ORVANNE_DEBIAN_OUT names a folder bound into it, writable, at the same place,
+#   for what the command makes there (a release's files); once the command has
+#   ended, everything in it is given to that folder's owner;
+# - the variables named in ORVANNE_DEBIAN_ENV (separated by spaces) are passed
+#   to the command, with their values here (such as SOURCE_DATE_EPOCH, or the
+#   names of signing keys' files, whose folders ORVANNE_DEBIAN_BIND binds);
 # - at the end, whatever happens, every process still running inside the root is
 #   ended, everything mounted under it is unmounted, and the root is deleted.
 #   Nothing but that cache is left outside build-debian-<suite>/, which is
@@ -59,12 +65,12 @@ fi
 work="$ORVANNE_ROOT/build-debian-$suite"
 root="$work/root"
 
-# The root itself (a mount of its own) and everything mounted inside it.
-mounts_under_root() {
-  findmnt -rn -o TARGET | awk -v root="$root" '$0 == root || index($0, root "/") == 1'
-}
+# What is mounted under a folder, and its removal only once nothing is.
+source "$ORVANNE_ROOT/tools/mounts.sh"
 
-# Ends what runs inside the root, then unmounts from the deepest mount up.
+# Ends what runs inside the root, then unmounts from the deepest mount up, and
+# deletes the root only once nothing is mounted in it: the machine's cache of Qt
+# for Windows, bound into it, is on the same file system, and would go with it.
 clean_up() {
   local status=$?
   if [ -d "$root" ]; then
@@ -78,22 +84,18 @@ clean_up() {
       kill -KILL "${pids[@]}" 2>/dev/null || true
       sleep 1
     fi
-    mounts_under_root | sort -r | while read -r target; do
-      umount -l "$target" || echo "test_on_debian: cannot unmount $target" >&2
-    done
-    if [ -n "$(mounts_under_root)" ]; then
-      echo "test_on_debian: mounts remain under $root; it is left in place" >&2
-      status=1
-    else
-      rm -rf --one-file-system "$work"
-    fi
+    orvanne_unmount_under "$work" || status=1
+    orvanne_remove_unmounted "$work" || status=1
   fi
   exit "$status"
 }
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
-rm -rf --one-file-system "$work"
+# A run that was killed may have left its mounts: they are undone first, and
+# nothing is deleted while one remains.
+orvanne_unmount_under "$work" || fail "mounts remain under $work; unmount them first"
+orvanne_remove_unmounted "$work" || exit 1
 mkdir -p "$work"
 
 started=$SECONDS
@@ -134,6 +136,18 @@ for dir in "${shared[@]}"; do
   mount --bind "$dir" "$root$dir"
   mount -o remount,bind,ro "$root$dir"
 done
+out="${ORVANNE_DEBIAN_OUT:-}"
+if [ -n "$out" ]; then
+  [ -d "$out" ] || fail "ORVANNE_DEBIAN_OUT: no folder $out"
+  mkdir -p "$root$out"
+  mount --bind "$out" "$root$out"
+fi
+# The variables passed through, as NAME=value words for env.
+passed=()
+for name in ${ORVANNE_DEBIAN_ENV:-}; do
+  [[ "$name" =~ ^[A-Z_][A-Z0-9_]*$ ]] || fail "ORVANNE_DEBIAN_ENV: not a variable name: $name"
+  [ -n "${!name+set}" ] && passed+=("$name=${!name}")
+done
 
 # The account's name and its clone, with --user.
 user=contributor
@@ -157,10 +171,10 @@ in_clone() {
     in_root setpriv --reuid="$user" --regid="$user" --init-groups \
       /usr/bin/env -i HOME="/home/$user" USER="$user" LOGNAME="$user" SHELL=/bin/bash \
       TERM="${TERM:-dumb}" LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin ${CI:+CI="$CI"} \
-      ORVANNE_WINDOWS_CACHE="$windows_cache" \
+      ORVANNE_WINDOWS_CACHE="$windows_cache" "${passed[@]}" \
       bash -c 'cd "$0" && exec "$@"' "$clone" "$@"
   else
-    in_root ${CI:+CI="$CI"} ORVANNE_WINDOWS_CACHE="$windows_cache" \
+    in_root ${CI:+CI="$CI"} ORVANNE_WINDOWS_CACHE="$windows_cache" "${passed[@]}" \
       bash -c 'cd /src && exec "$@"' command "$@"
   fi
 }
@@ -182,6 +196,9 @@ status=0
 in_clone "$@" </dev/null &
 wait "$!" || status=$?
 echo "    ran in $((SECONDS - started)) s, exit status $status"
+if [ -n "$out" ]; then
+  chown -hR "$(stat -c %u:%g "$out")" "$out"
+fi
 if "$as_user"; then
   # What the account's commands made is the account's: nothing of root's.
   foreign="$(in_root find "$clone" ! -user "$user" -printf '%u %p\n')"

@@ -8,9 +8,13 @@
 #                                      portable zip, and a session of the
 #                                      installed program driven by real keys,
 #                                      and what UI Automation (Narrator, NVDA)
-#                                      reads of it, under Wine 10
+#                                      reads of it, under Wine 10; then the
+#                                      installer and the zip built twice must
+#                                      be the same bytes, signed with throwaway
+#                                      keys, and the signing test
 #   bash tools/windows.sh --libs-only  only the Qt-free libraries (loan/,
-#                                      formats/) and their tests: no Qt needed
+#                                      formats/) and their tests, and the
+#                                      signing test: no Qt needed
 # Prints the paths of the installer and of the zip. Time and disk: docs/figures.md.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,35 +28,14 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: $0 [--libs-only]" >&2; exit 2 ;;
 esac
-steps=7
-"$libs_only" && steps=4
+steps=9
+"$libs_only" && steps=5
 
-# The cross compiler, Wine, GoogleTest's source and the fonts of the Wine prefix
-# (tools/windows/prepare_prefix.sh), this machine's compiler and GoogleTest (for
-# the Linux build that the Windows tests compare with); for the whole edition
-# also Qt's source, its unpacking (dpkg-dev) and patching, the host's Qt tools of
-# the same version, Qt's French catalogue, the icon's rendering, NSIS, and the
-# session's stand-in pictographs, display, window manager, keys, picture and unzip.
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux fonts-liberation2 fonts-noto-color-emoji
-          g++ libgtest-dev)
-if ! "$libs_only"; then
-  packages+=(dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-             librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip)
-fi
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [ "${#missing[@]}" -eq 0 ]; then
-  orvanne_step 1 "$steps" "paquets : tout est déjà installé"
-else
-  orvanne_require_root "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-  orvanne_step 1 "$steps" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances"
-  orvanne_as_root apt-get update -q
-  orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# What the Qt-free libraries' build and tests take, and for the whole edition
+# what Qt for Windows, the installer and the session take (tools/setup.sh).
+packages=("${ORVANNE_WINDOWS_PACKAGES[@]}")
+"$libs_only" || packages+=("${ORVANNE_WINDOWS_QT_PACKAGES[@]}")
+orvanne_install_missing 1 "$steps" "${packages[@]}"
 
 options=()
 if "$libs_only"; then
@@ -75,17 +58,22 @@ echo "Compilation : $((SECONDS - start)) s"
 orvanne_step 4 "$steps" "tests Windows sous Wine (préfixe Wine temporaire)"
 bash "$ORVANNE_ROOT/tools/windows/test.sh" "$build"
 if "$libs_only"; then
+  orvanne_step 5 "$steps" "signatures : Authenticode et OpenPGP avec des clés jetables"
+  bash "$ORVANNE_ROOT/tools/release/signing_test.sh"
   echo
   echo "✅ Tests Windows des bibliothèques sans Qt passés."
   exit 0
 fi
 
-orvanne_step 5 "$steps" "installateur et zip portable (cpack)"
-rm -rf "$build/_CPack_Packages"
-(cd "$build" && cpack -G "NSIS;ZIP" >/dev/null)
-name="$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
-installer="$build/$name.exe"
-portable="$build/$name.zip"
+# The installer and the zip as a release has them (tools/release.sh): the
+# program alone, reproducible, in build-windows-package/.
+orvanne_step 5 "$steps" "installateur et zip portable, comme publiés (build-windows-package/)"
+release_files="$ORVANNE_ROOT/build-windows-package/publication"
+rm -rf "$release_files"
+made="$(bash "$ORVANNE_ROOT/tools/release/build_package.sh" windows "$release_files")"
+mapfile -t made <<<"$made"
+installer="${made[0]}"
+portable="${made[1]}"
 ls -l "$installer" "$portable"
 
 orvanne_step 6 "$steps" "session sous Wine : installation, calcul, export, désinstallation"
@@ -95,6 +83,12 @@ bash "$ORVANNE_ROOT/tools/windows/session_test.sh" "$installer" "$portable" \
 
 orvanne_step 7 "$steps" "lecteurs d'écran : ce que UI Automation donne à Narrateur et NVDA"
 bash "$ORVANNE_ROOT/tools/windows/uia_test.sh" "$installer"
+
+orvanne_step 8 "$steps" "reproductibilité : installateur et zip signés construits deux fois, dans deux dossiers, octet pour octet"
+bash "$ORVANNE_ROOT/tools/release/reproducible_test.sh" windows --signed
+
+orvanne_step 9 "$steps" "signatures : Authenticode de l'installateur et OpenPGP, avec des clés jetables"
+bash "$ORVANNE_ROOT/tools/release/signing_test.sh" "$installer"
 
 echo
 echo "✅ Édition Windows construite et testée."

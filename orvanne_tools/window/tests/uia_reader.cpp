@@ -20,8 +20,10 @@
 // time). The value column is the Value pattern's value, or "range:" and the
 // RangeValue pattern's value, or "-" when the element has neither. Names and
 // values are UTF-8, tabs and line breaks in them shown as spaces. A command that
-// takes more than 20 seconds (a program that no longer answers) ends the client
-// with "HANG <command>" and status 3.
+// takes more than 120 seconds (a program that no longer answers; the variable
+// ORVANNE_UIA_PATIENCE sets other seconds) ends the client with "HANG <command>"
+// and status 3. Wine 10 reads the whole tree of Qt 6.8.2's window in tens of
+// seconds on a loaded machine (uia_test.py prints each time).
 #include <windows.h>
 
 #include <fcntl.h>
@@ -37,6 +39,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <mutex>
@@ -237,7 +240,7 @@ public:
     {
         const std::lock_guard lock(mutex_);
         command_ = command;
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        deadline_ = std::chrono::steady_clock::now() + patience();
         armed_ = true;
         changed_.notify_all();
     }
@@ -248,6 +251,12 @@ public:
     }
 
 private:
+    static std::chrono::seconds patience()
+    {
+        const char *given = std::getenv("ORVANNE_UIA_PATIENCE");
+        const int seconds = given ? std::atoi(given) : 0;
+        return std::chrono::seconds(seconds > 0 ? seconds : 120);
+    }
     void watch()
     {
         std::unique_lock lock(mutex_);

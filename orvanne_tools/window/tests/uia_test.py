@@ -92,7 +92,10 @@ class Reader:
         raise RuntimeError(f"the reader ended during {command!r}")
 
     def elements(self):
-        return [Element(line) for line in self.ask("tree")]
+        started = time.monotonic()
+        elements = [Element(line) for line in self.ask("tree")]
+        self.last_tree_seconds = time.monotonic() - started
+        return elements
 
     def close(self):
         try:
@@ -153,8 +156,22 @@ def notifications(log_path, start):
     return sentences
 
 
+def dump(reader, elements, when):
+    """How long the whole tree took to read; with ORVANNE_UIA_DUMP=1, every
+    element the client reads too, to compare what two builds give (one Qt
+    against another)."""
+    named = sum(1 for e in elements if e.name.strip())
+    print(f"note {when}: {len(elements)} elements, {named} named, read in "
+          f"{reader.last_tree_seconds:.1f} s")
+    if os.environ.get("ORVANNE_UIA_DUMP") != "1":
+        return
+    for e in elements:
+        print(f"dump   {e.type} {e.name!r} value={e.value!r}{' focused' if e.focused else ''}")
+
+
 def check_tab(reader, tab, log_path):
     elements = reader.elements()
+    dump(reader, elements, f"{tab['name']}, at the start")
     unnamed = [e for e in elements if e.type in INTERACTIVE and not e.name.strip()]
     check(not unnamed, f"{tab['name']}: every control has a name (unnamed: {unnamed})")
     if all(e.value == "-" for e in elements):
@@ -180,9 +197,29 @@ def check_tab(reader, tab, log_path):
     heard = notifications(log_path, log_start)
     check(heard == [tab["sentence"]], f"{tab['name']}: Return raises one notification, "
                                       f"{tab['sentence']!r} (raised {heard})")
-    shown = " | ".join(e.name for e in reader.elements())
+    # The results fill the schedule's table too: the focus must not seem to
+    # jump there, or the reader would leave the field for a cell.
+    check_focus(reader, first, f"{tab['name']}: after Return")
+    after = reader.elements()
+    dump(reader, after, f"{tab['name']}, after Return")
+    shown = " | ".join(e.name for e in after)
     for result in tab["results"]:
         check(result in shown, f"{tab['name']}: the result {result!r} is readable")
+
+
+def measure_combo_change(reader, tab, name, log_path):
+    """What changing a combo box by a key raises of notifications: printed, not
+    checked (Qt 6.4 raises one with the item's text, Qt 6.8 a change of the Value
+    property instead, which Wine hands no client). The combo box is put back."""
+    for _ in range(tab["order"].index(name)):
+        key("Tab")
+    check_focus(reader, name, f"{tab['name']}: Tab to the combo box")
+    log_start = os.path.getsize(log_path)
+    key("Down")
+    time.sleep(1)
+    print(f"note {name!r}: Down raised the notifications {notifications(log_path, log_start)}")
+    key("Up")
+    time.sleep(0.5)
 
 
 def check_text_end(reader, fields):
@@ -239,6 +276,7 @@ def main():
         subprocess.run(["xdotool", "type", "--delay", "50", "250000"], check=True)
         key("ctrl+Tab")
         check_tab(reader, TABS[1], log_path)
+        measure_combo_change(reader, TABS[1], "Durée souhaitée", log_path)
         # Aide > À propos, the menu's last entry.
         key("alt+a")
         key("Up")

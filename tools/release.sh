@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Makes a release, every download of one version, in dist/, from the commit
+# checked out (a tree with changes is refused):
+#   orvanne-tools-<version>.tar.xz                 the source (git archive)
+#   orvanne-tools_<version>-1_amd64_debian12.deb   the package for Debian 12
+#   orvanne-tools_<version>-1_amd64_debian13.deb   the package for Debian 13
+#   orvanne-tools-<version>-windows-x64.exe        the Windows installer
+#   orvanne-tools-<version>-windows-x64.zip        the portable Windows folder
+#   RELEASE.md                                     what each file is, how to check it
+#   SHA256SUMS (and SHA256SUMS.asc when signed)    the files' checksums
+#
+#   bash tools/release.sh
+#
+# Each package is built on its own Debian release: here when this machine runs
+# it, else in a fresh minimal root of it (tools/test_on_debian.sh, as root or
+# through sudo). The Windows files are built on Debian 13, with its Qt 6.8
+# (docs/windows.md says why). Everything the files record of time is the
+# commit's (SOURCE_DATE_EPOCH): two runs from the same commit give the same
+# bytes, wherever the checkout is (tools/release/reproducible_test.sh).
+#
+# Signing, when keys are given (docs/releasing.md; tools/release/sign.sh):
+#   ORVANNE_SIGN_CERT, ORVANNE_SIGN_KEY, ORVANNE_SIGN_PASS_FILE,
+#   ORVANNE_SIGN_TIMESTAMP_URL   Authenticode: the Windows program, its
+#                                libraries, the uninstaller and the installer
+#   ORVANNE_GPG_KEY, ORVANNE_GPG_PASS_FILE   OpenPGP: SHA256SUMS.asc
+# Without them the release is unsigned, and RELEASE.md says so.
+set -euo pipefail
+ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ORVANNE_ROOT/tools/setup.sh"
+sign="$ORVANNE_ROOT/tools/release/sign.sh"
+dist="$ORVANNE_ROOT/dist"
+steps=7
+
+fail() { echo "❌ release: $*" >&2; exit 1; }
+[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+
+cd "$ORVANNE_ROOT"
+command -v git >/dev/null || fail "git is missing: a release is made from a git checkout"
+changes="$(git status --porcelain --untracked-files=normal)"
+[ -z "$changes" ] || fail "the checkout has changes; commit or remove them first:
+$changes"
+commit="$(git rev-parse HEAD)"
+version="$(sed -n 's/^project(orvanne_tools VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)"
+[ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
+SOURCE_DATE_EPOCH="$(git log -1 --format=%ct)"
+export SOURCE_DATE_EPOCH
+this_release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+case "$this_release" in
+  bookworm | trixie) ;;
+  *) fail "this machine runs ${this_release:-an unknown release}: a release is made on Debian 12 or 13" ;;
+esac
+
+# Signing: each kind is on when its variables are set, and refused when they are
+# set only in part. Checked now rather than after the builds.
+authenticode=false openpgp=false
+for kind in authenticode openpgp; do
+  status=0
+  bash "$sign" configured "$kind" || status=$?
+  case "$status" in
+    0) eval "$kind=true" ;;
+    1) ;;
+    *) exit 1 ;;
+  esac
+done
+
+echo "Orvanne Tools $version, commit $commit ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
+packages=("${ORVANNE_PACKAGES[@]}" dpkg-dev file lintian git xz-utils)
+"$authenticode" && packages+=(osslsigncode)
+"$openpgp" && packages+=(gnupg)
+# The release built here needs the Windows tools when this machine is Debian 13.
+[ "$this_release" = trixie ] && packages+=("${ORVANNE_WINDOWS_PACKAGES[@]}" "${ORVANNE_WINDOWS_QT_PACKAGES[@]}")
+orvanne_install_missing 1 "$steps" "${packages[@]}"
+
+rm -rf "$dist"
+mkdir -p "$dist"
+work="$(mktemp -d "${TMPDIR:-/tmp}/orvanne-release.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+orvanne_step 2 "$steps" "source : orvanne-tools-$version.tar.xz (git archive)"
+# One thread: xz's output then depends on nothing but the input and the level.
+git archive --format=tar --prefix="orvanne-tools-$version/" "$commit" |
+  xz -9 --threads=1 >"$dist/orvanne-tools-$version.tar.xz"
+
+# Builds the given kinds (deb, windows) on a Debian release and checks each
+# package with lintian there; the files land in the folder given.
+build_on() {
+  local suite="$1" out="$2"
+  shift 2
+  local commands=() kind
+  for kind in "$@"; do
+    commands+=("bash tools/release/build_package.sh $kind '$out'")
+    [ "$kind" = deb ] && commands+=("bash tools/lintian_check.sh '$out'/orvanne-tools_*.deb")
+  done
+  local joined
+  joined="$(printf ' && %s' "${commands[@]}")"
+  joined="${joined# && }"
+  if [ "$suite" = "$this_release" ]; then
+    bash -c "$joined"
+    return
+  fi
+  # A fresh root of that release: it installs there what the builds need, and
+  # sees the signing keys' folders read-only.
+  local binds=() file
+  for file in "${ORVANNE_SIGN_CERT:-}" "${ORVANNE_SIGN_KEY:-}" "${ORVANNE_SIGN_PASS_FILE:-}" "${ORVANNE_GPG_PASS_FILE:-}"; do
+    [ -n "$file" ] && binds+=("$(cd "$(dirname "$file")" && pwd)")
+  done
+  orvanne_require_root "bash tools/release.sh"
+  orvanne_as_root env ORVANNE_DEBIAN_OUT="$out" \
+    ORVANNE_DEBIAN_BIND="$(printf '%s\n' "${binds[@]}" | sort -u | paste -sd:)" \
+    ORVANNE_DEBIAN_ENV="SOURCE_DATE_EPOCH ORVANNE_SIGN_CERT ORVANNE_SIGN_KEY ORVANNE_SIGN_PASS_FILE ORVANNE_SIGN_TIMESTAMP_URL ORVANNE_SIGN_URL" \
+    ${ORVANNE_WINDOWS_CACHE:+ORVANNE_WINDOWS_CACHE="$ORVANNE_WINDOWS_CACHE"} \
+    bash "$ORVANNE_ROOT/tools/test_on_debian.sh" "$suite" bash -c \
+      "source tools/setup.sh && orvanne_install_missing 1 1 $(packages_for "$@") && $joined"
+}
+
+# What the kinds given need on a fresh release, as words for apt.
+packages_for() {
+  local list=("${ORVANNE_PACKAGES[@]}" dpkg-dev file lintian) kind
+  for kind in "$@"; do
+    [ "$kind" = windows ] && list+=("${ORVANNE_WINDOWS_PACKAGES[@]}" "${ORVANNE_WINDOWS_QT_PACKAGES[@]}")
+  done
+  "$authenticode" && list+=(osslsigncode)
+  printf '%s\n' "${list[@]}" | sort -u | paste -sd' '
+}
+
+# The package of each release under its release's name, the Windows files as
+# they are: both packages are version <version>-1, built against their release.
+take() {
+  local from="$1" suffix="$2" file name
+  for file in "$from"/*; do
+    name="$(basename "$file")"
+    case "$name" in
+      *.deb) name="${name%.deb}_$suffix.deb" ;;
+    esac
+    cp "$file" "$dist/$name"
+  done
+}
+
+orvanne_step 3 "$steps" "paquet Debian 12$([ "$this_release" = bookworm ] || echo ' (racine Debian 12 neuve)')"
+mkdir -p "$work/debian12"
+build_on bookworm "$work/debian12" deb
+take "$work/debian12" debian12
+
+orvanne_step 4 "$steps" "paquet Debian 13 et édition Windows (Qt 6.8)$([ "$this_release" = trixie ] || echo ', racine Debian 13 neuve')"
+mkdir -p "$work/debian13"
+build_on trixie "$work/debian13" deb windows
+take "$work/debian13" debian13
+
+orvanne_step 5 "$steps" "RELEASE.md"
+bash "$ORVANNE_ROOT/tools/release/describe.sh" "$dist" "$version" "$commit" "$authenticode" "$openpgp" \
+  >"$dist/RELEASE.md"
+
+orvanne_step 6 "$steps" "SHA256SUMS"
+(cd "$dist" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
+   xargs -d '\n' sha256sum >SHA256SUMS)
+
+orvanne_step 7 "$steps" "signature OpenPGP de SHA256SUMS"
+if "$openpgp"; then
+  bash "$sign" openpgp "$dist/SHA256SUMS"
+  bash "$sign" verify-openpgp "$dist/SHA256SUMS"
+else
+  echo "Pas de clé OpenPGP (ORVANNE_GPG_KEY) : SHA256SUMS n'est pas signé."
+fi
+
+echo
+echo "✅ Orvanne Tools $version : $dist"
+(cd "$dist" && ls -l --time-style=+ | sed -n '2,$p' | awk '{ printf "   %10s  %s\n", $5, $NF }')

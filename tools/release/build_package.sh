@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds one kind of a release's downloads from this checkout, reproducibly, and
+# copies them into a folder:
+#   bash tools/release/build_package.sh deb <out folder>       this release's .deb
+#   bash tools/release/build_package.sh windows <out folder>   the Windows installer and zip
+#
+# The builds are the presets "package" (build-package/) and "windows-package"
+# (build-windows-package/): the program alone, its source and build folders
+# mapped out of the binaries (ORVANNE_REPRODUCIBLE). Every time the packages
+# record is SOURCE_DATE_EPOCH: the environment's if set (a source archive has no
+# history), else the time of the commit checked out. The same commit then gives
+# the same bytes, whatever folder it is checked out in.
+#
+# The Windows kind takes Qt for Windows from its cache (tools/windows/build_qt.sh
+# builds it when missing) and needs what tools/windows.sh installs. Prints the
+# paths of the files copied, one a line, and nothing else on its output. With a
+# code-signing certificate and key given (tools/release/sign.sh), the program,
+# its libraries, the uninstaller and the installer are signed.
+set -euo pipefail
+ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$ORVANNE_ROOT/tools/setup.sh"
+
+fail() { echo "build_package: $*" >&2; exit 1; }
+[ $# -eq 2 ] || { echo "usage: $0 deb|windows <out folder>" >&2; exit 2; }
+kind="$1"
+mkdir -p "$2"
+out="$(cd "$2" && pwd)"
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH="$(git -C "$ORVANNE_ROOT" log -1 --format=%ct 2>/dev/null)" ||
+    fail "no SOURCE_DATE_EPOCH and no git history to take it from"
+fi
+[[ "$SOURCE_DATE_EPOCH" =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH is not a number of seconds: $SOURCE_DATE_EPOCH"
+export SOURCE_DATE_EPOCH
+# Files the build writes take no meaning from the umask of whoever builds.
+umask 022
+
+case "$kind" in
+  deb)
+    preset=package
+    orvanne_configure "$preset" >&2
+    orvanne_build "$preset" >&2
+    build="$ORVANNE_ROOT/build-package"
+    rm -rf "$build/_CPack_Packages" "$build"/orvanne-tools_*.deb
+    (cd "$build" && cpack -G DEB >/dev/null)
+    made=("$build"/orvanne-tools_*.deb)
+    ;;
+  windows)
+    preset=windows-package
+    qt="$(bash "$ORVANNE_ROOT/tools/windows/build_qt.sh" | tail -n 1)"
+    orvanne_configure "$preset" "-DORVANNE_WINDOWS_QT=$qt" >&2
+    orvanne_build "$preset" >&2
+    build="$ORVANNE_ROOT/build-windows-package"
+    rm -rf "$build/_CPack_Packages" "$build"/orvanne-tools-*-windows-x64.{exe,zip}
+    (cd "$build" && cpack -G "NSIS;ZIP" >/dev/null)
+    made=("$build"/orvanne-tools-*-windows-x64.exe "$build"/orvanne-tools-*-windows-x64.zip)
+    # The installer is signed last, once whole; what it holds was signed before
+    # it was packed (cmake/cpack_staging.cmake).
+    if bash "$ORVANNE_ROOT/tools/release/sign.sh" configured authenticode; then
+      bash "$ORVANNE_ROOT/tools/release/sign.sh" authenticode "${made[0]}" >&2
+    fi
+    ;;
+  *) fail "unknown kind $kind: deb or windows" ;;
+esac
+
+for file in "${made[@]}"; do
+  [ -f "$file" ] || fail "cpack made no $file"
+  cp "$file" "$out/"
+  echo "$out/$(basename "$file")"
+done

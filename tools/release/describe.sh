@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Writes, on its output, the RELEASE.md of a release's folder: each file, its
+# size, what it is for and how to check it, and whether it is signed.
+#   bash tools/release/describe.sh <dist> <version> <commit> <authenticode: true|false> <openpgp: true|false>
+# Called by tools/release.sh once every download is in <dist>, before SHA256SUMS.
+set -euo pipefail
+[ $# -eq 5 ] || { echo "usage: $0 <dist> <version> <commit> <authenticode> <openpgp>" >&2; exit 2; }
+dist="$1" version="$2" commit="$3" authenticode="$4" openpgp="$5"
+
+# What each kind of file is for, by its name.
+purpose() {
+  case "$1" in
+    *.tar.xz) echo "the source code, to build the program (README.md, \`bash tools/run.sh\`)" ;;
+    *_debian12.deb) echo "the package for Debian 12: \`sudo apt install ./$1\`" ;;
+    *_debian13.deb) echo "the package for Debian 13: \`sudo apt install ./$1\`" ;;
+    *-windows-x64.exe) echo "the installer for Windows 10 and 11 (64-bit), for the user alone, no administrator rights" ;;
+    *-windows-x64.zip) echo "the same program for Windows, a folder to unpack anywhere and run \`orvanne_tools.exe\` from" ;;
+    *) echo "part of the release" ;;
+  esac
+}
+
+date="$(date -u -d "@${SOURCE_DATE_EPOCH:?}" '+%Y-%m-%d')"
+cat <<EOF
+# Orvanne Tools $version
+
+A home-loan estimator, in French, for Debian 12 and 13 and for Windows. Made by
+\`bash tools/release.sh\` from commit \`$commit\` ($date).
+
+| File | Size (bytes) | What it is for |
+|---|---:|---|
+EOF
+find "$dist" -maxdepth 1 -type f ! -name 'SHA256SUMS*' ! -name RELEASE.md -printf '%f\n' | LC_ALL=C sort |
+  while read -r name; do
+    printf '| `%s` | %s | %s |\n' "$name" "$(stat -c %s "$dist/$name")" "$(purpose "$name")"
+  done
+cat <<EOF
+| \`SHA256SUMS\` | | the SHA-256 checksum of every file above and of this one |
+EOF
+"$openpgp" && echo '| `SHA256SUMS.asc` | | the OpenPGP signature of `SHA256SUMS` |'
+
+cat <<'EOF'
+
+## Checking a download
+
+In the folder of the downloads, with `SHA256SUMS` beside them:
+
+```sh
+sha256sum --check --ignore-missing SHA256SUMS
+```
+
+Each file downloaded must say `OK`.
+EOF
+
+if "$openpgp"; then
+  cat <<'EOF'
+
+`SHA256SUMS` is signed with the publisher's OpenPGP key. With that key imported
+(from the publisher's website), check the signature first:
+
+```sh
+gpg --verify SHA256SUMS.asc SHA256SUMS
+```
+EOF
+else
+  cat <<'EOF'
+
+This release is **not signed** with OpenPGP: no `SHA256SUMS.asc`. The checksums
+then only prove that a download is whole, not who published it; compare them
+with those on the publisher's website.
+EOF
+fi
+
+if "$authenticode"; then
+  cat <<'EOF'
+
+The Windows program, its libraries, its uninstaller and its installer are
+signed with Authenticode: Windows shows the publisher's name before installing,
+and the file's properties have a "Digital signatures" tab. On Debian:
+`osslsigncode verify -in orvanne-tools-*-windows-x64.exe`.
+EOF
+else
+  cat <<'EOF'
+
+The Windows files are **not signed** with Authenticode: Windows SmartScreen
+warns that the publisher is unknown ("Windows protected your PC"; "More info",
+then "Run anyway" installs it). Check the checksum above first.
+EOF
+fi
+
+cat <<'EOF'
+
+## Rebuilding it
+
+The release is reproducible: `bash tools/release.sh` in a clone at that commit,
+in any folder, makes the same files and the same `SHA256SUMS` (only a
+signature, being made anew, differs), given the same Debian packages and, for
+the Windows files, the same build of Qt for Windows (the publisher's cache).
+How: docs/releasing.md in the source.
+EOF

@@ -1,0 +1,332 @@
+#!/usr/bin/env bash
+# Tests tools/release/sign.sh with throwaway keys made in a scratch folder: a
+# certificate authority and a code-signing certificate (its key under a
+# passphrase), a second, untrusted authority, and OpenPGP keys with and without
+# a passphrase. It signs a Windows program with Authenticode and checks that the
+# signature verifies and holds SHA-256, the program's name and URL, that the
+# signing time is SOURCE_DATE_EPOCH and the bytes the same on a second run, that
+# a changed byte of code, an untrusted authority or a missing signature fail
+# verification, and that a failed signing (a wrong passphrase, a time-stamp
+# server out of reach) leaves the file as it was; then `configured`, the notice
+# of a missing tool, and the OpenPGP signature of a checksum list and its
+# verification.
+#
+#   tools/release/signing_test.sh [PE file]
+#
+# The PE file (the installer or the program, for the Windows stage) is copied,
+# never changed. Without one, a small program is built with MinGW-w64; the test
+# fails, and never skips, when neither is at hand or a tool is missing.
+set -euo pipefail
+sign="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/sign.sh"
+source "$(dirname "$sign")/throwaway_keys.sh"
+
+say() { echo "signing_test: $*" >&2; }
+die() { say "$*"; exit 1; }
+
+checks=0
+failures=0
+
+# expect WANT WHAT COMMAND...: runs the command, output kept in $log; WANT is an
+# exit status, or "fail" for any but 0. A failure is told and counted, and the
+# test goes on, so that one run shows every check that fails.
+expect() {
+  local want="$1" what="$2" status=0
+  shift 2
+  checks=$((checks + 1))
+  "$@" >"$log" 2>&1 || status=$?
+  if { [ "$want" = fail ] && [ "$status" -ne 0 ]; } || [ "$want" = "$status" ]; then
+    return 0
+  fi
+  failures=$((failures + 1))
+  say "FAILED: $what: exit status $status where $want was expected; output:"
+  sed 's/^/    /' "$log" >&2
+}
+
+# Counts a condition checked by the caller: check WHAT CONDITION...
+check() {
+  local what="$1"
+  shift
+  checks=$((checks + 1))
+  "$@" && return 0
+  failures=$((failures + 1))
+  say "FAILED: $what"
+}
+
+# Every tool is needed: a missing one fails the test with what to install.
+need_tools() {
+  local tool missing=()
+  for tool in osslsigncode:osslsigncode openssl:openssl gpg:gnupg gpgconf:gpgconf gpg-agent:gpg-agent od:coreutils; do
+    command -v "${tool%%:*}" >/dev/null 2>&1 || missing+=("${tool#*:}")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    die "missing tools: as root, run \`apt-get install -y --no-install-recommends ${missing[*]}\`"
+  fi
+}
+
+scratch="$(mktemp -d)"
+log="$scratch/log"
+clean_up() {
+  local status=$?
+  # The agents that gpg started for the scratch keyring end with it.
+  if [ -d "$scratch/gnupg" ]; then
+    GNUPGHOME="$scratch/gnupg" gpgconf --kill all >/dev/null 2>&1 || true
+  fi
+  rm -rf -- "$scratch"
+  exit "$status"
+}
+trap clean_up EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Whatever signing set-up this account has stays out of the test, and nothing
+# lands in its home folder.
+unset ORVANNE_SIGN_CERT ORVANNE_SIGN_KEY ORVANNE_SIGN_PASS_FILE ORVANNE_SIGN_TIMESTAMP_URL \
+  ORVANNE_SIGN_URL ORVANNE_GPG_KEY ORVANNE_GPG_PASS_FILE SOURCE_DATE_EPOCH GNUPGHOME
+export HOME="$scratch/home"
+mkdir "$HOME"
+need_tools
+
+# --- The program to sign -----------------------------------------------------
+
+# The program given, or one built here.
+program_to_sign() {
+  local given="${1:-}"
+  mkdir "$scratch/program"
+  if [ -n "$given" ]; then
+    [ -f "$given" ] || die "$given is not a file"
+    cp -- "$given" "$scratch/program/unsigned.exe"
+    return 0
+  fi
+  command -v x86_64-w64-mingw32-gcc-posix >/dev/null 2>&1 \
+    || die "no PE file given and MinGW-w64 is missing to build one: give the program or installer as the first argument, or as root run \`apt-get install -y --no-install-recommends g++-mingw-w64-x86-64-posix\`"
+  printf '%s\n' '#include <stdio.h>' 'int main(void) { puts("Orvanne Tools"); return 0; }' >"$scratch/program/main.c"
+  x86_64-w64-mingw32-gcc-posix -O2 -o "$scratch/program/unsigned.exe" "$scratch/program/main.c" \
+    || die "MinGW-w64 could not build the test program"
+}
+
+# le FILE OFFSET SIZE: the little-endian unsigned number of SIZE bytes at OFFSET.
+le() {
+  od -An -t "u$3" -j "$2" -N "$3" --endian=little -- "$1" | tr -d ' \n'
+}
+
+# The offset of a byte in the middle of the first section that holds code, read
+# from the PE headers: a byte that the Authenticode digest covers and that lies
+# outside the signature.
+code_byte_offset() {
+  local pe="$1" header sections table entry i
+  header="$(le "$pe" 60 4)"
+  [ "$(od -An -c -j "$header" -N 4 -- "$pe" | tr -d ' \n')" = 'PE\0\0' ] || return 1
+  sections="$(le "$pe" $((header + 6)) 2)"
+  table=$((header + 24 + $(le "$pe" $((header + 20)) 2)))
+  for ((i = 0; i < sections; i++)); do
+    entry=$((table + 40 * i))
+    # IMAGE_SCN_CNT_CODE in the section's characteristics.
+    if (($(le "$pe" $((entry + 36)) 4) & 0x20)); then
+      echo $(($(le "$pe" $((entry + 20)) 4) + $(le "$pe" $((entry + 16)) 4) / 2))
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Inverts every bit of the byte at OFFSET, in place.
+flip_byte() {
+  local file="$1" offset="$2" byte
+  byte="$(od -An -t u1 -j "$offset" -N 1 -- "$file" | tr -d ' \n')"
+  # shellcheck disable=SC2059  # the format is the octal escape of the new byte
+  printf "$(printf '\\%03o' $((byte ^ 255)))" | dd of="$file" bs=1 seek="$offset" conv=notrunc status=none
+}
+
+# --- Throwaway certificates --------------------------------------------------
+
+# The environment that signs with DIR's certificate.
+signing_env() {
+  printf '%s\n' "ORVANNE_SIGN_CERT=$1/signer.pem" "ORVANNE_SIGN_KEY=$1/signer.key" "ORVANNE_SIGN_PASS_FILE=$1/pass"
+}
+
+# What osslsigncode shows of a signature made with the trusted authority.
+signature_details() {
+  osslsigncode verify -CAfile "$trusted/ca.pem" -in "$1" 2>/dev/null || true
+}
+
+# The signing time, as OpenSSL prints it: "Dec  7 09:05:03 2026 GMT".
+signing_time() {
+  signature_details "$1" | sed -n 's/^[[:space:]]*Signing time: //p'
+}
+
+# --- Authenticode -------------------------------------------------------------
+
+test_authenticode() {
+  local program="$scratch/program" signed again other tampered offset env_trusted env_other epoch
+  mapfile -t env_trusted < <(signing_env "$trusted")
+  env_trusted+=(ORVANNE_SIGN_URL=https://tools.orvanne.example/)
+  mapfile -t env_other < <(signing_env "$untrusted")
+  # An hour ahead, within the certificate's validity: a signing time that the
+  # clock cannot give by chance.
+  epoch=$(($(date +%s) + 3600))
+  signed="$program/signed.exe"
+  again="$program/again.exe"
+  cp "$program/unsigned.exe" "$signed"
+  cp "$program/unsigned.exe" "$again"
+
+  expect fail "an unsigned program fails verification" bash "$sign" verify-authenticode "$trusted/ca.pem" "$program/unsigned.exe"
+  expect 0 "signing with Authenticode" env "${env_trusted[@]}" SOURCE_DATE_EPOCH="$epoch" bash "$sign" authenticode "$signed"
+  expect 0 "verifying the signed program" bash "$sign" verify-authenticode "$trusted/ca.pem" "$signed"
+  check "the signing time is SOURCE_DATE_EPOCH ($(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')), not $(signing_time "$signed")" \
+    [ "$(signing_time "$signed")" = "$(LC_ALL=C date -u -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')" ]
+  signature_details "$signed" >"$scratch/details"
+  check "the digest is SHA-256" grep -qE '^Message digest algorithm *: SHA256$' "$scratch/details"
+  check "the signature names the program" grep -qE '^[[:space:]]*Text description: Orvanne Tools$' "$scratch/details"
+  check "the signature holds ORVANNE_SIGN_URL" \
+    grep -qE '^[[:space:]]*URL description: https://tools\.orvanne\.example/$' "$scratch/details"
+  check "the program keeps its permissions" [ "$(stat -c %a "$signed")" = "$(stat -c %a "$program/unsigned.exe")" ]
+  # A second later, so that a signing time taken from the clock would differ.
+  sleep 1
+  expect 0 "signing a copy of the unsigned program" env "${env_trusted[@]}" SOURCE_DATE_EPOCH="$epoch" bash "$sign" authenticode "$again"
+  expect 0 "two signings with the same SOURCE_DATE_EPOCH give the same bytes" cmp "$signed" "$again"
+  expect 0 "signing the signed copy again" env "${env_trusted[@]}" SOURCE_DATE_EPOCH="$epoch" bash "$sign" authenticode "$again"
+  check "signing a signed program says that its signature is replaced" grep -q 'signed already: its signature is replaced' "$log"
+  expect 0 "signing a signed program replaces its signature: the same bytes as one signing" cmp "$signed" "$again"
+
+  tampered="$program/tampered.exe"
+  cp "$signed" "$tampered"
+  offset="$(code_byte_offset "$tampered")" || die "no code section found in the program's PE headers"
+  flip_byte "$tampered" "$offset"
+  expect fail "the tampered copy differs from the signed program" cmp "$signed" "$tampered"
+  expect fail "a byte changed in the code fails verification" bash "$sign" verify-authenticode "$trusted/ca.pem" "$tampered"
+  expect fail "one bad file among good ones fails verification" bash "$sign" verify-authenticode "$trusted/ca.pem" "$signed" "$tampered"
+
+  other="$program/other.exe"
+  cp "$program/unsigned.exe" "$other"
+  expect 0 "signing with the untrusted authority's certificate" env "${env_other[@]}" bash "$sign" authenticode "$other"
+  expect 0 "its signature verifies against its own authority" bash "$sign" verify-authenticode "$untrusted/ca.pem" "$other"
+  expect fail "a signature from an untrusted authority fails verification" bash "$sign" verify-authenticode "$trusted/ca.pem" "$other"
+
+  # A wrong passphrase: signing fails, the file is untouched, nothing is left beside it.
+  cp "$program/unsigned.exe" "$program/kept.exe"
+  echo "not the passphrase" >"$scratch/wrong-pass"
+  expect fail "signing with a wrong passphrase fails" env "${env_trusted[@]}" ORVANNE_SIGN_PASS_FILE="$scratch/wrong-pass" \
+    bash "$sign" authenticode "$program/kept.exe"
+  expect 0 "a failed signing leaves the file as it was" cmp "$program/unsigned.exe" "$program/kept.exe"
+  check "a failed signing leaves no scratch file beside the program: $(find "$program" -name '*.signing.*')" \
+    [ -z "$(find "$program" -name '*.signing.*')" ]
+  # Nothing listens on the discard port: a time-stamp server that cannot be
+  # reached makes the signing fail rather than leave a signature without it.
+  expect fail "signing with an unreachable time-stamp server fails" env "${env_trusted[@]}" \
+    ORVANNE_SIGN_TIMESTAMP_URL=http://127.0.0.1:9/ bash "$sign" authenticode "$program/kept.exe"
+  expect 0 "a failed time-stamp leaves the file as it was" cmp "$program/unsigned.exe" "$program/kept.exe"
+  expect 2 "signing without a configuration is an error" bash "$sign" authenticode "$program/kept.exe"
+  expect 2 "a SOURCE_DATE_EPOCH that is not a number is an error" \
+    env "${env_trusted[@]}" SOURCE_DATE_EPOCH=yesterday bash "$sign" authenticode "$program/kept.exe"
+}
+
+# --- configured ----------------------------------------------------------------
+
+test_configured() {
+  local cert="$trusted/signer.pem" key="$trusted/signer.key" pass="$trusted/pass"
+  expect 1 "configured authenticode, nothing set" bash "$sign" configured authenticode
+  expect 0 "configured authenticode, certificate, key and passphrase" \
+    env ORVANNE_SIGN_CERT="$cert" ORVANNE_SIGN_KEY="$key" ORVANNE_SIGN_PASS_FILE="$pass" bash "$sign" configured authenticode
+  expect 0 "configured authenticode, certificate and key" \
+    env ORVANNE_SIGN_CERT="$cert" ORVANNE_SIGN_KEY="$key" bash "$sign" configured authenticode
+  expect 2 "configured authenticode, only the certificate" env ORVANNE_SIGN_CERT="$cert" bash "$sign" configured authenticode
+  expect 2 "configured authenticode, only the key" env ORVANNE_SIGN_KEY="$key" bash "$sign" configured authenticode
+  expect 2 "configured authenticode, only the passphrase" env ORVANNE_SIGN_PASS_FILE="$pass" bash "$sign" configured authenticode
+  expect 2 "configured authenticode, a missing certificate file" \
+    env ORVANNE_SIGN_CERT="$scratch/missing.pem" ORVANNE_SIGN_KEY="$key" bash "$sign" configured authenticode
+  expect 2 "configured authenticode, a missing passphrase file" \
+    env ORVANNE_SIGN_CERT="$cert" ORVANNE_SIGN_KEY="$key" ORVANNE_SIGN_PASS_FILE="$scratch/missing" bash "$sign" configured authenticode
+  expect 2 "configured with an unknown kind" bash "$sign" configured zip
+  # Sourced, the script returns the status and leaves the caller's shell going.
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  expect 0 "sourced, configured answers 1 and the caller goes on" \
+    bash -c 'source "$1"; orvanne_sign configured authenticode; [ "$?" -eq 1 ] && echo "went on"' _ "$sign"
+  check "sourced, the caller goes on after the answer" grep -qx 'went on' "$log"
+}
+
+# The notices when a tool is missing: no command at all on PATH.
+test_missing_tools() {
+  local no_tools="$scratch/no-tools"
+  mkdir "$no_tools"
+  expect 1 "authenticode without osslsigncode" env PATH="$no_tools" "${signing_variables[@]}" "$BASH" "$sign" authenticode "$scratch/program/kept.exe"
+  check "the notice names the package osslsigncode" grep -q 'apt-get install -y --no-install-recommends osslsigncode`' "$log"
+  expect 2 "configured openpgp without gpg" env PATH="$no_tools" ORVANNE_GPG_KEY=someone "$BASH" "$sign" configured openpgp
+  check "the notice names the package gnupg" grep -q 'apt-get install -y --no-install-recommends gnupg`' "$log"
+}
+
+# --- OpenPGP --------------------------------------------------------------------
+
+# The fingerprint of the secret key of the user id given.
+fingerprint() {
+  gpg --batch --with-colons --list-secret-keys -- "$1" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }'
+}
+
+test_openpgp() {
+  local sums="$scratch/SHA256SUMS" open protected
+  export GNUPGHOME="$scratch/gnupg"
+  mkdir -m 700 "$GNUPGHOME"
+  # No passphrase cache: each signing below shows what its own passphrase file does.
+  printf '%s\n' 'default-cache-ttl 0' 'max-cache-ttl 0' >"$GNUPGHOME/gpg-agent.conf"
+  gpg --batch --passphrase '' --quick-gen-key 'Orvanne Test <test@orvanne.example>' ed25519 sign never >/dev/null 2>&1 \
+    || die "gpg could not make the test key"
+  echo "passphrase of the OpenPGP key" >"$scratch/gpg-pass"
+  gpg --batch --pinentry-mode loopback --passphrase-file "$scratch/gpg-pass" \
+    --quick-gen-key 'Orvanne Test Protected <protected@orvanne.example>' ed25519 sign never >/dev/null 2>&1 \
+    || die "gpg could not make the protected test key"
+  open="$(fingerprint test@orvanne.example)"
+  protected="$(fingerprint protected@orvanne.example)"
+  if [ -z "$open" ] || [ -z "$protected" ]; then
+    die "the test keys are not in the scratch keyring"
+  fi
+  (cd "$scratch/program" && sha256sum unsigned.exe signed.exe) >"$sums"
+
+  expect 1 "configured openpgp, nothing set" bash "$sign" configured openpgp
+  expect 0 "configured openpgp, a key of the keyring" env ORVANNE_GPG_KEY="$open" bash "$sign" configured openpgp
+  expect 2 "configured openpgp, a key not in the keyring" env ORVANNE_GPG_KEY=nobody@orvanne.example bash "$sign" configured openpgp
+  expect 2 "configured openpgp, a missing passphrase file" \
+    env ORVANNE_GPG_KEY="$protected" ORVANNE_GPG_PASS_FILE="$scratch/missing" bash "$sign" configured openpgp
+  expect 2 "configured openpgp, only the passphrase file" env ORVANNE_GPG_PASS_FILE="$scratch/gpg-pass" bash "$sign" configured openpgp
+
+  expect fail "a file without its signature fails verification" bash "$sign" verify-openpgp "$sums"
+  expect 0 "signing the checksums with OpenPGP" env ORVANNE_GPG_KEY="$open" bash "$sign" openpgp "$sums"
+  check "the signature is detached and armoured" grep -qx -- '-----BEGIN PGP SIGNATURE-----' "$sums.asc"
+  expect 0 "verifying the checksums' signature" bash "$sign" verify-openpgp "$sums"
+  cp "$sums" "$scratch/SHA256SUMS.good"
+  flip_byte "$sums" 10
+  expect fail "the changed checksums differ" cmp "$sums" "$scratch/SHA256SUMS.good"
+  expect fail "a byte changed in the checksums fails verification" bash "$sign" verify-openpgp "$sums"
+  cp "$scratch/SHA256SUMS.good" "$sums"
+
+  # The protected key: a wrong passphrase first (no signature, and the old one
+  # left whole), then the right one.
+  echo "not the passphrase" >"$scratch/gpg-wrong-pass"
+  expect fail "signing with a wrong OpenPGP passphrase fails" \
+    env ORVANNE_GPG_KEY="$protected" ORVANNE_GPG_PASS_FILE="$scratch/gpg-wrong-pass" bash "$sign" openpgp "$sums"
+  expect 0 "a failed signing leaves the previous signature whole" bash "$sign" verify-openpgp "$sums"
+  check "a failed signing leaves no scratch file beside the checksums" [ -z "$(find "$scratch" -maxdepth 1 -name 'SHA256SUMS.asc.*')" ]
+  expect 0 "signing with the protected key and its passphrase file" \
+    env ORVANNE_GPG_KEY="$protected" ORVANNE_GPG_PASS_FILE="$scratch/gpg-pass" bash "$sign" openpgp "$sums"
+  expect 0 "verifying the protected key's signature" bash "$sign" verify-openpgp "$sums"
+  # shellcheck disable=SC2016  # expanded by the inner shell
+  check "the signature is the protected key's" \
+    bash -c 'gpg --batch --status-fd 1 --verify "$1.asc" "$1" 2>/dev/null | grep -q "^\[GNUPG:\] VALIDSIG $2 "' _ "$sums" "$protected"
+}
+
+program_to_sign "${1:-}"
+trusted="$scratch/trusted"
+untrusted="$scratch/untrusted"
+orvanne_throwaway_authority "$trusted" "Orvanne Tools test authority"
+orvanne_throwaway_authority "$untrusted" "Untrusted test authority"
+orvanne_throwaway_signer "$trusted"
+orvanne_throwaway_signer "$untrusted"
+mapfile -t signing_variables < <(signing_env "$trusted")
+
+test_authenticode
+test_configured
+test_missing_tools
+test_openpgp
+
+if [ "$failures" -gt 0 ]; then
+  die "$failures of $checks checks failed"
+fi
+echo "signing_test: all $checks checks passed ($(osslsigncode --version 2>/dev/null | head -n 1 | cut -d, -f1), $(gpg --version | head -n 1)): Authenticode signing (SHA-256, name, URL), verification, SOURCE_DATE_EPOCH as signing time, same bytes twice, re-signing, tampered code, untrusted authority, failed signing or time-stamp leaving the file; configured; missing tools; OpenPGP signing and verification, changed file, passphrase file"
