@@ -17,7 +17,7 @@ ORVANNE_TEST_PACKAGES=(
   clang libclang-rt-dev  # fuzzing
   libx11-dev locales     # a test's X client; the French locale
   dpkg-dev file desktop-file-utils lintian appstream  # package check
-  diffoscope-minimal  # what differs, should two builds of the package differ
+  git diffoscope-minimal  # the package built twice from the checkout's files, and what differs
   weston qt6-wayland mutter  # Wayland tests: weston, and mutter, GNOME's compositor
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus, libatspi for Python, window manager
   # Desktop tests (with openbox above): GNOME's and qt6ct's platform themes
@@ -36,11 +36,12 @@ ORVANNE_WINDOWS_PACKAGES=(
 # With Qt for Windows: Qt's source, its unpacking (dpkg-dev) and patching, the
 # host's Qt tools of the same version, Qt's French catalogue, the icon's
 # rendering, NSIS, the session's stand-in pictographs, display, window
-# manager, keys, picture and unzip, and the comparison of two builds.
+# manager, keys, picture and unzip, and the release's build twice from the
+# checkout's files (git) and the comparison of the two.
 ORVANNE_WINDOWS_QT_PACKAGES=(
   dpkg-dev xz-utils patch qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip
-  diffoscope-minimal
+  git diffoscope-minimal
 )
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.
