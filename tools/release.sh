@@ -24,12 +24,16 @@
 #                                libraries, the uninstaller and the installer
 #   ORVANNE_GPG_KEY, ORVANNE_GPG_PASS_FILE   OpenPGP: SHA256SUMS.asc
 # Without them the release is unsigned, and RELEASE.md says so.
+#
+# Last, the folder is checked as it will be put online (tools/release/check.sh):
+# the checksums, the OpenPGP signature, and the Authenticode signatures, verified
+# against the authority's certificate named by ORVANNE_SIGN_CA when it is given.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ORVANNE_ROOT/tools/setup.sh"
 sign="$ORVANNE_ROOT/tools/release/sign.sh"
 dist="$ORVANNE_ROOT/dist"
-steps=7
+steps=8
 
 fail() { echo "❌ release: $*" >&2; exit 1; }
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
@@ -63,9 +67,13 @@ for kind in authenticode openpgp; do
   esac
 done
 
+if [ -n "${ORVANNE_SIGN_CA:-}" ] && { [ ! -f "$ORVANNE_SIGN_CA" ] || [ ! -r "$ORVANNE_SIGN_CA" ]; }; then
+  fail "ORVANNE_SIGN_CA names $ORVANNE_SIGN_CA, which is not a readable file"
+fi
+
 echo "Orvanne Tools $version, commit $commit ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
-packages=("${ORVANNE_PACKAGES[@]}" dpkg-dev file lintian git xz-utils)
-"$authenticode" && packages+=(osslsigncode)
+# osslsigncode and unzip: the final check looks into the Windows files, signed or not.
+packages=("${ORVANNE_PACKAGES[@]}" dpkg-dev file lintian git xz-utils osslsigncode unzip)
 "$openpgp" && packages+=(gnupg)
 # The release built here needs the Windows tools when this machine is Debian 13.
 [ "$this_release" = trixie ] && packages+=("${ORVANNE_WINDOWS_PACKAGES[@]}" "${ORVANNE_WINDOWS_QT_PACKAGES[@]}")
@@ -157,10 +165,12 @@ orvanne_step 6 "$steps" "SHA256SUMS"
 orvanne_step 7 "$steps" "signature OpenPGP de SHA256SUMS"
 if "$openpgp"; then
   bash "$sign" openpgp "$dist/SHA256SUMS"
-  bash "$sign" verify-openpgp "$dist/SHA256SUMS"
 else
   echo "Pas de clé OpenPGP (ORVANNE_GPG_KEY) : SHA256SUMS n'est pas signé."
 fi
+
+orvanne_step 8 "$steps" "vérification de la publication"
+bash "$ORVANNE_ROOT/tools/release/check.sh" "$dist" ${ORVANNE_SIGN_CA:+--ca "$ORVANNE_SIGN_CA"}
 
 echo
 echo "✅ Orvanne Tools $version : $dist"

@@ -31,7 +31,7 @@ ORVANNE_TEST_PACKAGES=(
 ORVANNE_WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
   fonts-liberation2 fonts-noto-color-emoji g++ libgtest-dev
-  osslsigncode gnupg openssl  # the signing test, with throwaway keys
+  osslsigncode gnupg openssl zip unzip  # the signing test and a release's check, with throwaway keys
 )
 # With Qt for Windows: Qt's source, its unpacking (dpkg-dev) and patching, the
 # host's Qt tools of the same version, Qt's French catalogue, the icon's

@@ -9,7 +9,9 @@
 # verification, and that a failed signing (a wrong passphrase, a time-stamp
 # server out of reach) leaves the file as it was; then `configured`, the notice
 # of a missing tool, and the OpenPGP signature of a checksum list and its
-# verification.
+# verification; last, tools/release/check.sh on a small release folder made of
+# the signed program: whole, then a changed, unlisted or missing file, stale
+# checksums' signature, a path outside the folder, an unsigned library.
 #
 #   tools/release/signing_test.sh [PE file]
 #
@@ -312,6 +314,98 @@ test_openpgp() {
     bash -c 'gpg --batch --status-fd 1 --verify "$1.asc" "$1" 2>/dev/null | grep -q "^\[GNUPG:\] VALIDSIG $2 "' _ "$sums" "$protected"
 }
 
+# --- A release's check ------------------------------------------------------------
+
+# A release folder made of the signed program: the installer, a zip holding a
+# program and a library, a source archive, the checksums and their signature.
+make_release() {
+  local dist="$1" key="$2" inner="$scratch/zip-content"
+  rm -rf "$dist" "$inner"
+  mkdir -p "$dist" "$inner/orvanne-tools/platforms"
+  cp "$scratch/program/signed.exe" "$dist/orvanne-tools-9.9.9-windows-x64.exe"
+  cp "$scratch/program/signed.exe" "$inner/orvanne-tools/orvanne_tools.exe"
+  cp "$scratch/program/signed.exe" "$inner/orvanne-tools/platforms/qwindows.dll"
+  (cd "$inner" && zip -q -r "$dist/orvanne-tools-9.9.9-windows-x64.zip" orvanne-tools)
+  echo "the source" | xz >"$dist/orvanne-tools-9.9.9.tar.xz"
+  seal_release "$dist" "$key"
+}
+
+# Lists the folder's files in SHA256SUMS and signs it with the key given.
+seal_release() {
+  (cd "$1" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
+     xargs -d '\n' sha256sum >SHA256SUMS)
+  sign_sums "$1" "$2"
+}
+
+# Signs SHA256SUMS as it stands.
+sign_sums() {
+  rm -f "$1/SHA256SUMS.asc"
+  env ORVANNE_GPG_KEY="$2" bash "$sign" openpgp "$1/SHA256SUMS" >/dev/null 2>&1 || die "could not sign the test release's checksums"
+}
+
+test_check_release() {
+  local dist="$scratch/dist" key check_release
+  key="$(fingerprint test@orvanne.example)"
+  check_release="$(dirname "$sign")/check.sh"
+  make_release "$dist" "$key"
+
+  expect 0 "a whole release checks, its signatures verified against the authority" \
+    bash "$check_release" "$dist" --ca "$trusted/ca.pem"
+  check "the check counts the installer and the zip's two files" grep -q 'all 3 Windows files' "$log"
+  expect 0 "a whole release checks without the authority" bash "$check_release" "$dist"
+  check "without the authority, the check says the chains were not verified" grep -q 'carry a signature (not verified' "$log"
+  expect fail "a release signed by another authority fails against the publisher's" \
+    bash "$check_release" "$dist" --ca "$untrusted/ca.pem"
+
+  flip_byte "$dist/orvanne-tools-9.9.9.tar.xz" 3
+  expect fail "a byte changed in a download fails the check" bash "$check_release" "$dist"
+  check "the check names the changed download" grep -q 'orvanne-tools-9.9.9.tar.xz: FAILED' "$log"
+
+  make_release "$dist" "$key"
+  echo "left over" >"$dist/notes.txt"
+  expect fail "a file that SHA256SUMS does not list fails the check" bash "$check_release" "$dist"
+  check "the check names the unlisted file" grep -q 'does not list: notes.txt' "$log"
+
+  make_release "$dist" "$key"
+  rm "$dist/orvanne-tools-9.9.9.tar.xz"
+  expect fail "a listed file missing from the folder fails the check" bash "$check_release" "$dist"
+
+  make_release "$dist" "$key"
+  echo "the source, changed" | xz >"$dist/orvanne-tools-9.9.9.tar.xz"
+  (cd "$dist" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
+     xargs -d '\n' sha256sum >SHA256SUMS)
+  expect fail "checksums listed again without a new signature fail the check" bash "$check_release" "$dist"
+  check "the check says that SHA256SUMS.asc does not verify" grep -q 'SHA256SUMS.asc does not verify' "$log"
+
+  make_release "$dist" "$key"
+  echo "beside the release" >"$scratch/outside.txt"
+  printf '%s  ../outside.txt\n' "$(sha256sum "$scratch/outside.txt" | cut -c1-64)" >>"$dist/SHA256SUMS"
+  sign_sums "$dist" "$key"
+  expect fail "a checksum of a file outside the folder fails the check" bash "$check_release" "$dist"
+  check "the check refuses the line naming a file outside the folder" grep -q 'not a checksum and a file name of the folder' "$log"
+
+  # A library of the zip left unsigned: a broken signing, with or without the authority.
+  make_release "$dist" "$key"
+  cp "$scratch/program/unsigned.exe" "$scratch/zip-content/orvanne-tools/platforms/qwindows.dll"
+  rm "$dist/orvanne-tools-9.9.9-windows-x64.zip"
+  (cd "$scratch/zip-content" && zip -q -r "$dist/orvanne-tools-9.9.9-windows-x64.zip" orvanne-tools)
+  seal_release "$dist" "$key"
+  expect fail "one unsigned library in the zip fails the check" bash "$check_release" "$dist"
+  check "the check names the unsigned library" grep -q 'orvanne-tools/platforms/qwindows.dll' "$log"
+  expect fail "one unsigned library in the zip fails the check against the authority" \
+    bash "$check_release" "$dist" --ca "$trusted/ca.pem"
+
+  # An unsigned release, as made without keys, is whole.
+  rm -rf "$dist"
+  mkdir "$dist"
+  cp "$scratch/program/unsigned.exe" "$dist/orvanne-tools-9.9.9-windows-x64.exe"
+  seal_release "$dist" "$key"
+  rm "$dist/SHA256SUMS.asc"
+  expect 0 "an unsigned release checks" bash "$check_release" "$dist"
+  check "the check says the Windows files are not signed" grep -q 'none of the 1 Windows files is signed' "$log"
+  expect 2 "an authority file that does not exist is an error" bash "$check_release" "$dist" --ca "$scratch/missing.pem"
+}
+
 program_to_sign "${1:-}"
 trusted="$scratch/trusted"
 untrusted="$scratch/untrusted"
@@ -325,8 +419,9 @@ test_authenticode
 test_configured
 test_missing_tools
 test_openpgp
+test_check_release
 
 if [ "$failures" -gt 0 ]; then
   die "$failures of $checks checks failed"
 fi
-echo "signing_test: all $checks checks passed ($(osslsigncode --version 2>/dev/null | head -n 1 | cut -d, -f1), $(gpg --version | head -n 1)): Authenticode signing (SHA-256, name, URL), verification, SOURCE_DATE_EPOCH as signing time, same bytes twice, re-signing, tampered code, untrusted authority, failed signing or time-stamp leaving the file; configured; missing tools; OpenPGP signing and verification, changed file, passphrase file"
+echo "signing_test: all $checks checks passed ($(osslsigncode --version 2>/dev/null | head -n 1 | cut -d, -f1), $(gpg --version | head -n 1)): Authenticode signing (SHA-256, name, URL), verification, SOURCE_DATE_EPOCH as signing time, same bytes twice, re-signing, tampered code, untrusted authority, failed signing or time-stamp leaving the file; configured; missing tools; OpenPGP signing and verification, changed file, passphrase file; a release's check"

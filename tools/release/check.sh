@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Checks a release's folder as it will be put online, as a user who downloads it
+# would, and more:
+#
+#   bash tools/release/check.sh <dist> [--ca FILE]
+#
+# - SHA256SUMS lists every file of the folder (SHA256SUMS.asc aside), each once,
+#   by a plain name, and nothing else; every checksum matches;
+# - SHA256SUMS.asc, when there is one, is a good signature of SHA256SUMS (gpg,
+#   with the keyring of GNUPGHOME);
+# - the Windows installer and every program and library in the Windows zip:
+#   with --ca, each carries an Authenticode signature that verifies against
+#   that authority's certificate; without it, the signatures' chains are not
+#   checked (a commercial authority's root is in Windows' store, rarely in
+#   Debian's), but the files must be all signed or all unsigned, never a mix.
+#
+# Every check runs, and each failure is told. Exit status: 0 the release is
+# whole; 1 a check failed or a tool is missing; 2 a wrong command line.
+set -euo pipefail
+sign="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/sign.sh"
+
+usage() { echo "usage: $0 <dist> [--ca FILE]" >&2; exit 2; }
+[ $# -eq 1 ] || [ $# -eq 3 ] || usage
+dist="$1"
+ca=""
+if [ $# -eq 3 ]; then
+  [ "$2" = --ca ] || usage
+  ca="$3"
+  [ -f "$ca" ] && [ -r "$ca" ] || { echo "check: $ca is not a readable file" >&2; exit 2; }
+fi
+[ -d "$dist" ] || { echo "check: $dist is not a folder" >&2; exit 2; }
+
+failures=0
+ok() { echo "check: ✓ $*"; }
+bad() { echo "check: ✗ $*" >&2; failures=$((failures + 1)); }
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/orvanne-check.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+
+# --- The checksums ------------------------------------------------------------
+
+sums="$dist/SHA256SUMS"
+if [ ! -f "$sums" ]; then
+  bad "no SHA256SUMS in $dist"
+else
+  # Each line is 64 hexadecimal digits, two spaces and a name without a slash,
+  # so that sha256sum reads nothing outside the folder.
+  if grep -qvE '^[0-9a-f]{64}  [^/]+$' "$sums"; then
+    bad "SHA256SUMS has lines that are not a checksum and a file name of the folder:
+$(grep -vE '^[0-9a-f]{64}  [^/]+$' "$sums" | head -n 5)"
+  else
+    listed="$(cut -c67- "$sums" | LC_ALL=C sort)"
+    present="$(find "$dist" -maxdepth 1 -type f ! -name SHA256SUMS ! -name SHA256SUMS.asc -printf '%f\n' | LC_ALL=C sort)"
+    twice="$(uniq -d <<<"$listed")"
+    missing="$(LC_ALL=C comm -23 <(uniq <<<"$listed") <(echo "$present"))"
+    unlisted="$(LC_ALL=C comm -13 <(uniq <<<"$listed") <(echo "$present"))"
+    [ -z "$twice" ] || bad "SHA256SUMS lists these files more than once: $twice"
+    [ -z "$missing" ] || bad "SHA256SUMS lists files that are not in the folder: $missing"
+    [ -z "$unlisted" ] || bad "files of the folder that SHA256SUMS does not list: $unlisted"
+    if (cd "$dist" && sha256sum --check --strict --quiet SHA256SUMS) >"$scratch/sums" 2>&1; then
+      ok "SHA256SUMS: $(wc -l <"$sums") files, every checksum matches"
+    else
+      bad "checksums that do not match:
+$(sed 's/^/    /' "$scratch/sums")"
+    fi
+  fi
+fi
+
+# --- The OpenPGP signature ----------------------------------------------------
+
+if [ -f "$sums.asc" ]; then
+  if bash "$sign" verify-openpgp "$sums" >"$scratch/openpgp" 2>&1; then
+    ok "SHA256SUMS.asc: a good OpenPGP signature of SHA256SUMS"
+  else
+    bad "SHA256SUMS.asc does not verify:
+$(sed 's/^/    /' "$scratch/openpgp")"
+  fi
+else
+  ok "no SHA256SUMS.asc: the checksums are not signed"
+fi
+
+# --- Authenticode -------------------------------------------------------------
+
+# The Windows programs and libraries as a user gets them: the installer, and
+# what the zip unpacks to.
+binaries=()
+for file in "$dist"/*-windows-x64.exe; do
+  [ -f "$file" ] && binaries+=("$file")
+done
+for zip in "$dist"/*-windows-x64.zip; do
+  [ -f "$zip" ] || continue
+  into="$scratch/$(basename "$zip")"
+  mkdir -p "$into"
+  if ! unzip -q "$zip" -d "$into" 2>"$scratch/unzip"; then
+    bad "$(basename "$zip") does not unpack: $(head -n 3 "$scratch/unzip")"
+    continue
+  fi
+  mapfile -t -O "${#binaries[@]}" binaries < <(find "$into" -type f \( -iname '*.exe' -o -iname '*.dll' \) | LC_ALL=C sort)
+done
+
+# The name of a binary as the user sees it: the zip's, then the path in it.
+shown() {
+  local name="${1#"$scratch/"}"
+  [ "$name" = "$1" ] && name="$(basename "$1")"
+  echo "$name"
+}
+
+if [ "${#binaries[@]}" -eq 0 ]; then
+  ok "no Windows file in the release"
+elif [ -n "$ca" ]; then
+  unverified=()
+  for file in "${binaries[@]}"; do
+    bash "$sign" verify-authenticode "$ca" "$file" >/dev/null 2>&1 || unverified+=("$(shown "$file")")
+  done
+  if [ "${#unverified[@]}" -eq 0 ]; then
+    ok "Authenticode: all ${#binaries[@]} Windows files (the installer, the zip's programs and libraries) verify against $ca"
+  else
+    bad "Authenticode: ${#unverified[@]} of ${#binaries[@]} Windows files do not verify against $ca: ${unverified[*]}"
+  fi
+else
+  command -v osslsigncode >/dev/null 2>&1 || { bad "osslsigncode is missing (Debian package osslsigncode)"; binaries=(); }
+  signed=() unsigned=()
+  for file in "${binaries[@]}"; do
+    if osslsigncode extract-signature -in "$file" -out "$scratch/signature" >/dev/null 2>&1; then
+      signed+=("$(shown "$file")")
+    else
+      unsigned+=("$(shown "$file")")
+    fi
+    rm -f "$scratch/signature"
+  done
+  if [ "${#signed[@]}" -gt 0 ] && [ "${#unsigned[@]}" -gt 0 ]; then
+    bad "Authenticode: ${#signed[@]} Windows files are signed, ${#unsigned[@]} are not: ${unsigned[*]}"
+  elif [ "${#signed[@]}" -gt 0 ]; then
+    ok "Authenticode: all ${#signed[@]} Windows files carry a signature (not verified: give --ca the authority's certificate)"
+  elif [ "${#unsigned[@]}" -gt 0 ]; then
+    ok "Authenticode: none of the ${#unsigned[@]} Windows files is signed"
+  fi
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "check: ❌ $dist: $failures checks failed" >&2
+  exit 1
+fi
+echo "check: ✅ $dist is whole"
