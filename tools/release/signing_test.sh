@@ -326,7 +326,7 @@ make_release() {
   cp "$scratch/program/signed.exe" "$inner/orvanne-tools/orvanne_tools.exe"
   cp "$scratch/program/signed.exe" "$inner/orvanne-tools/platforms/qwindows.dll"
   (cd "$inner" && zip -q -r "$dist/orvanne-tools-9.9.9-windows-x64.zip" orvanne-tools)
-  echo "the source" | xz >"$dist/orvanne-tools-9.9.9.tar.xz"
+  echo "the source" >"$dist/orvanne-tools-9.9.9.tar.xz"
   seal_release "$dist" "$key"
 }
 
@@ -371,7 +371,7 @@ test_check_release() {
   expect fail "a listed file missing from the folder fails the check" bash "$check_release" "$dist"
 
   make_release "$dist" "$key"
-  echo "the source, changed" | xz >"$dist/orvanne-tools-9.9.9.tar.xz"
+  echo "the source, changed" >"$dist/orvanne-tools-9.9.9.tar.xz"
   (cd "$dist" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
      xargs -d '\n' sha256sum >SHA256SUMS)
   expect fail "checksums listed again without a new signature fail the check" bash "$check_release" "$dist"
