@@ -67,6 +67,15 @@ orvanne_require_root() {
 
 # Installs, as root or through sudo, those of the Debian packages named that are
 # missing, as step <n> of <of>: orvanne_install_missing <n> <of> <package>...
+# "de 1 paquet Debian et de ses dépendances", "de 3 paquets Debian et de leurs dépendances".
+orvanne_packages_said() {
+  if [ "$1" -eq 1 ]; then
+    echo "de 1 paquet Debian et de ses dépendances"
+  else
+    echo "de $1 paquets Debian et de leurs dépendances"
+  fi
+}
+
 orvanne_install_missing() {
   local step="$1" of="$2" missing=() package
   shift 2
@@ -80,7 +89,7 @@ orvanne_install_missing() {
     return 0
   fi
   orvanne_require_root "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
-  orvanne_step "$step" "$of" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances"
+  orvanne_step "$step" "$of" "paquets : installation $(orvanne_packages_said "${#missing[@]}")"
   orvanne_as_root apt-get update -q
   orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
@@ -122,7 +131,7 @@ orvanne_install_packages() {
     if [[ " ${missing[*]} " == *" qt6-base-dev "* || " ${missing[*]} " == *" clang "* ]]; then
       note=" (premier lancement : quelques minutes ; téléchargement et place sur le disque : voir docs/figures.md)"
     fi
-    orvanne_step "$step" "$of" "paquets : installation de ${#missing[@]} paquets Debian et de leurs dépendances${note}"
+    orvanne_step "$step" "$of" "paquets : installation $(orvanne_packages_said "${#missing[@]}")${note}"
     orvanne_as_root apt-get update -q
     orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
   else
