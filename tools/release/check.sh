@@ -12,7 +12,9 @@
 #   with --ca, each carries an Authenticode signature that verifies against
 #   that authority's certificate; without it, the signatures' chains are not
 #   checked (a commercial authority's root is in Windows' store, rarely in
-#   Debian's), but the files must be all signed or all unsigned, never a mix.
+#   Debian's), but the files must be all signed or all unsigned, never a mix;
+# - RELEASE.md is there, and says of each kind of signature what the files
+#   show: signed when they are, "not signed" when they are not.
 #
 # Every check runs, and each failure is told. Exit status: 0 the release is
 # whole; 1 a check failed or a tool is missing; 2 a wrong command line.
@@ -66,8 +68,30 @@ $(sed 's/^/    /' "$scratch/sums")"
   fi
 fi
 
+# --- What RELEASE.md says ------------------------------------------------------
+
+# Succeeds when RELEASE.md says that the kind of signature given (Authenticode,
+# OpenPGP) was not made: tools/release/describe.sh writes "**not signed** with <kind>".
+said_unsigned() {
+  grep -qF "**not signed** with $1" "$dist/RELEASE.md" 2>/dev/null
+}
+
+# said_matches KIND SIGNED(true|false): RELEASE.md says of KIND what the files show.
+said_matches() {
+  if [ ! -f "$dist/RELEASE.md" ]; then
+    return 0
+  elif "$2" && said_unsigned "$1"; then
+    bad "RELEASE.md says the release is not signed with $1, but it is"
+  elif ! "$2" && ! said_unsigned "$1"; then
+    bad "RELEASE.md says the release is signed with $1, but it is not"
+  fi
+}
+
+[ -f "$dist/RELEASE.md" ] || bad "no RELEASE.md in $dist"
+
 # --- The OpenPGP signature ----------------------------------------------------
 
+said_matches OpenPGP "$([ -f "$sums.asc" ] && echo true || echo false)"
 if [ -f "$sums.asc" ]; then
   if bash "$sign" verify-openpgp "$sums" >"$scratch/openpgp" 2>&1; then
     ok "SHA256SUMS.asc: a good OpenPGP signature of SHA256SUMS"
@@ -107,33 +131,35 @@ shown() {
 
 if [ "${#binaries[@]}" -eq 0 ]; then
   ok "no Windows file in the release"
-elif [ -n "$ca" ]; then
-  unverified=()
-  for file in "${binaries[@]}"; do
-    bash "$sign" verify-authenticode "$ca" "$file" >/dev/null 2>&1 || unverified+=("$(shown "$file")")
-  done
-  if [ "${#unverified[@]}" -eq 0 ]; then
-    ok "Authenticode: all ${#binaries[@]} Windows files (the installer, the zip's programs and libraries) verify against $ca"
-  else
-    bad "Authenticode: ${#unverified[@]} of ${#binaries[@]} Windows files do not verify against $ca: ${unverified[*]}"
-  fi
+elif ! command -v osslsigncode >/dev/null 2>&1; then
+  bad "osslsigncode is missing, to read the Windows files' signatures (Debian package osslsigncode)"
 else
-  command -v osslsigncode >/dev/null 2>&1 || { bad "osslsigncode is missing (Debian package osslsigncode)"; binaries=(); }
   signed=() unsigned=()
   for file in "${binaries[@]}"; do
     if osslsigncode extract-signature -in "$file" -out "$scratch/signature" >/dev/null 2>&1; then
-      signed+=("$(shown "$file")")
+      signed+=("$file")
     else
       unsigned+=("$(shown "$file")")
     fi
     rm -f "$scratch/signature"
   done
+  said_matches Authenticode "$([ "${#signed[@]}" -gt 0 ] && echo true || echo false)"
   if [ "${#signed[@]}" -gt 0 ] && [ "${#unsigned[@]}" -gt 0 ]; then
     bad "Authenticode: ${#signed[@]} Windows files are signed, ${#unsigned[@]} are not: ${unsigned[*]}"
-  elif [ "${#signed[@]}" -gt 0 ]; then
-    ok "Authenticode: all ${#signed[@]} Windows files carry a signature (not verified: give --ca the authority's certificate)"
-  elif [ "${#unsigned[@]}" -gt 0 ]; then
+  elif [ "${#signed[@]}" -eq 0 ]; then
     ok "Authenticode: none of the ${#unsigned[@]} Windows files is signed"
+  elif [ -z "$ca" ]; then
+    ok "Authenticode: all ${#signed[@]} Windows files carry a signature (not verified: give --ca the authority's certificate)"
+  else
+    unverified=()
+    for file in "${signed[@]}"; do
+      bash "$sign" verify-authenticode "$ca" "$file" >/dev/null 2>&1 || unverified+=("$(shown "$file")")
+    done
+    if [ "${#unverified[@]}" -eq 0 ]; then
+      ok "Authenticode: all ${#signed[@]} Windows files (the installer, the zip's programs and libraries) verify against $ca"
+    else
+      bad "Authenticode: ${#unverified[@]} of ${#signed[@]} Windows files do not verify against $ca: ${unverified[*]}"
+    fi
   fi
 fi
 

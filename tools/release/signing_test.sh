@@ -11,7 +11,8 @@
 # of a missing tool, and the OpenPGP signature of a checksum list and its
 # verification; last, tools/release/check.sh on a small release folder made of
 # the signed program: whole, then a changed, unlisted or missing file, stale
-# checksums' signature, a path outside the folder, an unsigned library.
+# checksums' signature, a path outside the folder, an unsigned library, a
+# RELEASE.md that is missing or wrong about the signatures.
 #
 #   tools/release/signing_test.sh [PE file]
 #
@@ -317,7 +318,8 @@ test_openpgp() {
 # --- A release's check ------------------------------------------------------------
 
 # A release folder made of the signed program: the installer, a zip holding a
-# program and a library, a source archive, the checksums and their signature.
+# program and a library, a source archive, its RELEASE.md saying both kinds of
+# signature made, the checksums and their signature.
 make_release() {
   local dist="$1" key="$2" inner="$scratch/zip-content"
   rm -rf "$dist" "$inner"
@@ -327,7 +329,13 @@ make_release() {
   cp "$scratch/program/signed.exe" "$inner/orvanne-tools/platforms/qwindows.dll"
   (cd "$inner" && zip -q -r "$dist/orvanne-tools-9.9.9-windows-x64.zip" orvanne-tools)
   echo "the source" >"$dist/orvanne-tools-9.9.9.tar.xz"
+  describe_release "$dist" true true
   seal_release "$dist" "$key"
+}
+
+# RELEASE.md as a release writes it: describe_release DIST AUTHENTICODE OPENPGP.
+describe_release() {
+  SOURCE_DATE_EPOCH=1700000000 bash "$(dirname "$sign")/describe.sh" "$1" 9.9.9 0123456789abcdef "$2" "$3" >"$1/RELEASE.md"
 }
 
 # Lists the folder's files in SHA256SUMS and signs it with the key given.
@@ -395,14 +403,37 @@ test_check_release() {
   expect fail "one unsigned library in the zip fails the check against the authority" \
     bash "$check_release" "$dist" --ca "$trusted/ca.pem"
 
-  # An unsigned release, as made without keys, is whole.
+  # RELEASE.md must say what was signed.
+  make_release "$dist" "$key"
+  describe_release "$dist" false true
+  seal_release "$dist" "$key"
+  expect fail "signed Windows files that RELEASE.md calls unsigned fail the check" bash "$check_release" "$dist"
+  check "the check says RELEASE.md is wrong about Authenticode" \
+    grep -q 'RELEASE.md says the release is not signed with Authenticode, but it is' "$log"
+  make_release "$dist" "$key"
+  rm "$dist/SHA256SUMS.asc"
+  expect fail "checksums without the signature that RELEASE.md promises fail the check" bash "$check_release" "$dist"
+  check "the check says RELEASE.md is wrong about OpenPGP" \
+    grep -q 'RELEASE.md says the release is signed with OpenPGP, but it is not' "$log"
+  make_release "$dist" "$key"
+  rm "$dist/RELEASE.md"
+  seal_release "$dist" "$key"
+  expect fail "a release without RELEASE.md fails the check" bash "$check_release" "$dist"
+
+  # An unsigned release, as made without keys, is whole; one that says it is
+  # signed is not.
   rm -rf "$dist"
   mkdir "$dist"
   cp "$scratch/program/unsigned.exe" "$dist/orvanne-tools-9.9.9-windows-x64.exe"
-  seal_release "$dist" "$key"
-  rm "$dist/SHA256SUMS.asc"
+  describe_release "$dist" false false
+  (cd "$dist" && sha256sum RELEASE.md orvanne-tools-9.9.9-windows-x64.exe >SHA256SUMS)
   expect 0 "an unsigned release checks" bash "$check_release" "$dist"
   check "the check says the Windows files are not signed" grep -q 'none of the 1 Windows files is signed' "$log"
+  describe_release "$dist" true false
+  (cd "$dist" && sha256sum RELEASE.md orvanne-tools-9.9.9-windows-x64.exe >SHA256SUMS)
+  expect fail "unsigned Windows files that RELEASE.md calls signed fail the check" bash "$check_release" "$dist"
+  check "the check says RELEASE.md is wrong about the unsigned files" \
+    grep -q 'RELEASE.md says the release is signed with Authenticode, but it is not' "$log"
   expect 2 "an authority file that does not exist is an error" bash "$check_release" "$dist" --ca "$scratch/missing.pem"
 }
 
