@@ -65,9 +65,8 @@ orvanne_require_root() {
   exit 1
 }
 
-# Installs, as root or through sudo, those of the Debian packages named that are
-# missing, as step <n> of <of>: orvanne_install_missing <n> <of> <package>...
-# "de 1 paquet Debian et de ses dépendances", "de 3 paquets Debian et de leurs dépendances".
+# How many packages a step installs, in French: "de 1 paquet Debian et de ses
+# dépendances", "de 3 paquets Debian et de leurs dépendances".
 orvanne_packages_said() {
   if [ "$1" -eq 1 ]; then
     echo "de 1 paquet Debian et de ses dépendances"
@@ -76,6 +75,8 @@ orvanne_packages_said() {
   fi
 }
 
+# Installs, as root or through sudo, those of the Debian packages named that are
+# missing, as step <n> of <of>: orvanne_install_missing <n> <of> <package>...
 orvanne_install_missing() {
   local step="$1" of="$2" missing=() package
   shift 2
