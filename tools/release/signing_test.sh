@@ -338,10 +338,15 @@ describe_release() {
   SOURCE_DATE_EPOCH=1700000000 bash "$(dirname "$sign")/describe.sh" "$1" 9.9.9 0123456789abcdef "$2" "$3" >"$1/RELEASE.md"
 }
 
-# Lists the folder's files in SHA256SUMS and signs it with the key given.
-seal_release() {
+# Lists the folder's files in SHA256SUMS, as a release does.
+list_sums() {
   (cd "$1" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
      xargs -d '\n' sha256sum >SHA256SUMS)
+}
+
+# Lists the folder's files in SHA256SUMS and signs it with the key given.
+seal_release() {
+  list_sums "$1"
   sign_sums "$1" "$2"
 }
 
@@ -380,8 +385,7 @@ test_check_release() {
 
   make_release "$dist" "$key"
   echo "the source, changed" >"$dist/orvanne-tools-9.9.9.tar.xz"
-  (cd "$dist" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
-     xargs -d '\n' sha256sum >SHA256SUMS)
+  list_sums "$dist"
   expect fail "checksums listed again without a new signature fail the check" bash "$check_release" "$dist"
   check "the check says that SHA256SUMS.asc does not verify" grep -q 'SHA256SUMS.asc does not verify' "$log"
 
@@ -426,11 +430,11 @@ test_check_release() {
   mkdir "$dist"
   cp "$scratch/program/unsigned.exe" "$dist/orvanne-tools-9.9.9-windows-x64.exe"
   describe_release "$dist" false false
-  (cd "$dist" && sha256sum RELEASE.md orvanne-tools-9.9.9-windows-x64.exe >SHA256SUMS)
+  list_sums "$dist"
   expect 0 "an unsigned release checks" bash "$check_release" "$dist"
   check "the check says the Windows files are not signed" grep -q 'none of the 1 Windows files is signed' "$log"
   describe_release "$dist" true false
-  (cd "$dist" && sha256sum RELEASE.md orvanne-tools-9.9.9-windows-x64.exe >SHA256SUMS)
+  list_sums "$dist"
   expect fail "unsigned Windows files that RELEASE.md calls signed fail the check" bash "$check_release" "$dist"
   check "the check says RELEASE.md is wrong about the unsigned files" \
     grep -q 'RELEASE.md says the release is signed with Authenticode, but it is not' "$log"
