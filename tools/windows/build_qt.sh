@@ -46,9 +46,11 @@ qt_source_package="$(dpkg-query -W -f='${source:Package}' qt6-base-dev)"
 # types whatever the options, and its DirectWrite engine needs Direct2D: both are
 # on, and only DirectWrite 3, which would make DirectWrite's own font database
 # the default one, is off.
+# The direct2d platform plugin, which Direct2D 1.1 brings, is never shipped: not
+# built (its own feature, direct2d1_1; Qt 6.4 without Direct2D has none of it).
 case "$qt_source_version" in
   6.4.*) windows_fonts=(-DFEATURE_direct2d=OFF -DFEATURE_directwrite=OFF -DFEATURE_directwrite3=OFF) ;;
-  *) windows_fonts=(-DFEATURE_direct2d=ON -DFEATURE_directwrite=ON -DFEATURE_directwrite3=OFF) ;;
+  *) windows_fonts=(-DFEATURE_direct2d=ON -DFEATURE_directwrite=ON -DFEATURE_directwrite3=OFF -DFEATURE_direct2d1_1=OFF) ;;
 esac
 
 cxx=x86_64-w64-mingw32-g++-posix
@@ -105,6 +107,11 @@ qt_options=(
   -DFEATURE_icu=OFF
   -DFEATURE_zstd=OFF
   -DFEATURE_glib=OFF
+  # Without their link time, as the program's own files: the same source and
+  # compiler give the same DLLs on every machine.
+  -DCMAKE_SHARED_LINKER_FLAGS=-Wl,--no-insert-timestamp
+  -DCMAKE_MODULE_LINKER_FLAGS=-Wl,--no-insert-timestamp
+  -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
 )
 
 # Qt's own faults that the program meets, mended in the source before the build
@@ -192,7 +199,7 @@ fetch_and_configure() {
   done
 
   start=$SECONDS
-  cmake -S "$source_dir" -B "$work/build" -G Ninja "${qt_options[@]}" \
+  cmake -S "$source_dir" -B "$work/build" -G Ninja "${qt_options[@]}" "${path_options[@]}" \
     "-DCMAKE_INSTALL_PREFIX=$prefix" >"$work/configure.log" 2>&1 ||
     { tail -n 40 "$work/configure.log" >&2; fail "La configuration de Qt pour Windows a échoué (journal : $work/configure.log)."; }
   say "Qt configuré en $((SECONDS - start)) s"
@@ -200,6 +207,12 @@ fetch_and_configure() {
 }
 
 work="$cache_root/.work-qt-$qt_source_version-mingw-$key"
+# The work folder's name stays out of the binaries (a file name in an assertion's
+# text, say): the same DLLs from any cache folder.
+path_options=(
+  "-DCMAKE_C_FLAGS=-ffile-prefix-map=$work=/qt"
+  "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$work=/qt"
+)
 if [ -f "$work/configured" ]; then
   say "Qt $qt_source_version pour Windows : reprise de la construction dans $work"
 else
@@ -208,6 +221,11 @@ else
   say "Qt $qt_source_version pour Windows : construction dans $work (environ 45 minutes sur 2 cœurs)"
   fetch_and_configure
 fi
+source_dir="$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$qt_source_package-*" | head -n 1)"
+# What the build records of time (rcc's resources) is the source's own: the
+# date of its Debian changelog entry.
+SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -STimestamp)"
+export SOURCE_DATE_EPOCH
 start=$SECONDS
 cmake --build "$work/build" --parallel "$jobs" >&2 ||
   fail "La construction de Qt pour Windows a échoué (dossier : $work/build)."
@@ -216,6 +234,14 @@ say "Qt construit en $((SECONDS - start)) s"
 rm -rf "$work/stage"
 DESTDIR="$work/stage" cmake --install "$work/build" >"$work/install.log" 2>&1 ||
   { tail -n 20 "$work/install.log" >&2; fail "L'installation de Qt pour Windows a échoué."; }
+# Beside Qt, what a release owes its users about it (tools/windows/qt_record.py):
+# the source it was built from, how, what went into each DLL, and the notices
+# of the third-party code that Qt bundles.
+printf '%s\n' "${qt_options[@]}" "${path_options[@]/"$work"/<work folder>}" >"$work/options.txt"
+python3 "$here/qt_record.py" --source "$source_dir" --build "$work/build" \
+  --package-files "$work" --script "$here/build_qt.sh" --options "$work/options.txt" \
+  --out "$work/stage$prefix/orvanne" "${patches[@]}" ||
+  fail "Le relevé de la construction de Qt pour Windows a échoué (dossier : $work/build)."
 mv "$work/stage$prefix" "$prefix"
 rm -rf "$work"
 say "Qt $qt_source_version pour Windows installé dans $prefix ($(du -sh "$prefix" | cut -f1))"
