@@ -6,6 +6,10 @@
 #   orvanne-tools_<version>-1_amd64_debian13.deb   the package for Debian 13
 #   orvanne-tools-<version>-windows-x64.exe        the Windows installer
 #   orvanne-tools-<version>-windows-x64.zip        the portable Windows folder
+#   orvanne-tools-<version>-qt-source.tar          the source of the Qt that the
+#                                                  Windows files ship, as built
+#   *.cdx.json                                     a bill of materials for each
+#                                                  download above (CycloneDX 1.5)
 #   RELEASE.md                                     what each file is, how to check it
 #   SHA256SUMS (and SHA256SUMS.asc when signed)    the files' checksums
 #
@@ -27,7 +31,8 @@
 #
 # Last, the folder is checked as it will be put online (tools/release/check.sh):
 # the checksums, the OpenPGP signature, and the Authenticode signatures, verified
-# against the authority's certificate named by ORVANNE_SIGN_CA when it is given.
+# against the authority's certificate named by ORVANNE_SIGN_CA when it is given;
+# each bill of materials validated against CycloneDX's schema.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ORVANNE_ROOT/tools/setup.sh"
@@ -73,7 +78,10 @@ fi
 
 echo "Orvanne Tools $version, commit $commit ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
 # osslsigncode and unzip: the final check looks into the Windows files, signed or not.
+# Node.js and npm: the bills' validator (tools/release/sbom_validate.sh).
 packages=("${ORVANNE_PACKAGES[@]}" dpkg-dev file lintian git xz-utils osslsigncode unzip)
+read -r -a node <<<"$(orvanne_node_packages)"
+packages+=("${node[@]}")
 "$openpgp" && packages+=(gnupg)
 # The release built here needs the Windows tools when this machine is Debian 13.
 [ "$this_release" = trixie ] && packages+=("${ORVANNE_WINDOWS_PACKAGES[@]}" "${ORVANNE_WINDOWS_QT_PACKAGES[@]}")
@@ -88,6 +96,9 @@ orvanne_step 2 "$steps" "source : orvanne-tools-$version.tar.xz (git archive)"
 # One thread: xz's output then depends on nothing but the input and the level.
 git archive --format=tar --prefix="orvanne-tools-$version/" "$commit" |
   xz -9 --threads=1 >"$dist/orvanne-tools-$version.tar.xz"
+url="$(sed -n 's/^set(ORVANNE_GITHUB_URL_DEFAULT "\(.*\)")$/\1/p' CMakeLists.txt)"
+python3 tools/release/sbom.py source "$dist/orvanne-tools-$version.tar.xz" --version "$version" \
+  --commit "$commit" --url "$url" --out "$dist/orvanne-tools-$version.tar.xz.cdx.json"
 
 # Builds the given kinds (deb, windows) on a Debian release and checks each
 # package with lintian there; the files land in the folder given.
@@ -131,28 +142,21 @@ packages_for() {
   printf '%s\n' "${list[@]}" | sort -u | paste -sd' '
 }
 
-# The package of each release under its release's name, the Windows files as
-# they are: both packages are version <version>-1, built against their release.
+# The files built on a release, as they are (each package already carries its
+# release's name: both are version <version>-1, built against their release).
 take() {
-  local from="$1" suffix="$2" file name
-  for file in "$from"/*; do
-    name="$(basename "$file")"
-    case "$name" in
-      *.deb) name="${name%.deb}_$suffix.deb" ;;
-    esac
-    cp "$file" "$dist/$name"
-  done
+  cp "$1"/* "$dist/"
 }
 
 orvanne_step 3 "$steps" "paquet Debian 12$([ "$this_release" = bookworm ] || echo ' (racine Debian 12 neuve)')"
 mkdir -p "$work/debian12"
 build_on bookworm "$work/debian12" deb
-take "$work/debian12" debian12
+take "$work/debian12"
 
 orvanne_step 4 "$steps" "paquet Debian 13 et édition Windows (Qt 6.8)$([ "$this_release" = trixie ] || echo ', racine Debian 13 neuve')"
 mkdir -p "$work/debian13"
 build_on trixie "$work/debian13" deb windows
-take "$work/debian13" debian13
+take "$work/debian13"
 
 orvanne_step 5 "$steps" "RELEASE.md"
 bash "$ORVANNE_ROOT/tools/release/describe.sh" "$dist" "$version" "$commit" "$authenticode" "$openpgp" \

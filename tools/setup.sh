@@ -32,6 +32,7 @@ ORVANNE_WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
   fonts-liberation2 fonts-noto-color-emoji g++ libgtest-dev
   osslsigncode gnupg openssl zip unzip  # the signing test and a release's check, with throwaway keys
+  python3 qt6-translations-l10n  # the notices' and bills' scripts, and the notices' test of the catalogue's terms
 )
 # With Qt for Windows: Qt's source, its unpacking (dpkg-dev) and patching, the
 # host's Qt tools of the same version, Qt's French catalogue, the icon's
@@ -43,6 +44,14 @@ ORVANNE_WINDOWS_QT_PACKAGES=(
   librsvg2-bin python3 fonts-symbola nsis xvfb x11-utils openbox xdotool imagemagick unzip
   git diffoscope-minimal
 )
+
+# Node.js and npm, for the validator of the bills of materials
+# (tools/release/sbom_validate.sh), as words for apt: none where npm is already
+# there, whichever package brought it (Debian's npm would conflict with a
+# Node.js that bundles its own).
+orvanne_node_packages() {
+  command -v npm >/dev/null 2>&1 || echo nodejs npm
+}
 
 # Announces one step on one line, in French: orvanne_step <n> <of> <what>.
 orvanne_step() {

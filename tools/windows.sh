@@ -34,6 +34,8 @@ steps=9
 # What the Qt-free libraries' build and tests take, and for the whole edition
 # what Qt for Windows, the installer and the session take (tools/setup.sh).
 packages=("${ORVANNE_WINDOWS_PACKAGES[@]}")
+read -r -a node <<<"$(orvanne_node_packages)"
+packages+=("${node[@]}")
 "$libs_only" || packages+=("${ORVANNE_WINDOWS_QT_PACKAGES[@]}")
 orvanne_install_missing 1 "$steps" "${packages[@]}"
 

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Builds one kind of a release's downloads from this checkout, reproducibly, and
-# copies them into a folder:
-#   bash tools/release/build_package.sh deb <out folder>       this release's .deb
-#   bash tools/release/build_package.sh windows <out folder>   the Windows installer and zip
+# copies them into a folder, each with its bill of materials (tools/release/sbom.py,
+# <download>.cdx.json):
+#   bash tools/release/build_package.sh deb <out folder>
+#       this release's .deb, named for it (orvanne-tools_<version>_amd64_debian12.deb)
+#   bash tools/release/build_package.sh windows <out folder>
+#       the Windows installer and zip, their one bill, and the corresponding
+#       source of the Qt they ship (orvanne-tools-<version>-qt-source.tar: Debian's
+#       source package, the project's patches, the options and the script that
+#       built it, from tools/windows/build_qt.sh's record)
 #
 # The builds are the presets "package" (build-package/) and "windows-package"
 # (build-windows-package/): the program alone, its source and build folders
@@ -26,6 +32,8 @@ kind="$1"
 mkdir -p "$2"
 out="$(cd "$2" && pwd)"
 
+commit="$(git -C "$ORVANNE_ROOT" rev-parse HEAD 2>/dev/null)" || commit="${ORVANNE_COMMIT:-}"
+[ -n "$commit" ] || fail "no git history to name the commit from, and no ORVANNE_COMMIT"
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   SOURCE_DATE_EPOCH="$(git -C "$ORVANNE_ROOT" log -1 --format=%ct 2>/dev/null)" ||
     fail "no SOURCE_DATE_EPOCH and no git history to take it from"
@@ -44,6 +52,12 @@ case "$kind" in
     rm -rf "$build/_CPack_Packages" "$build"/orvanne-tools_*.deb
     (cd "$build" && cpack -G DEB >/dev/null)
     made=("$build"/orvanne-tools_*.deb)
+    # Both releases' packages have one name and version: the file says which it is.
+    [ -f "${made[0]}" ] || fail "cpack made no package"
+    release="debian$(cut -d. -f1 /etc/debian_version)"
+    named="${made[0]%.deb}_$release.deb"
+    mv "${made[0]}" "$named"
+    made=("$named")
     ;;
   windows)
     preset=windows-package
@@ -68,3 +82,29 @@ for file in "${made[@]}"; do
   cp "$file" "$out/"
   echo "$out/$(basename "$file")"
 done
+
+# The bills of materials, and the Qt source beside the Windows files.
+url="$(sed -n 's/^GITHUB_URL:STRING=//p' "$build/CMakeCache.txt")"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+sbom=(python3 "$ORVANNE_ROOT/tools/release/sbom.py")
+case "$kind" in
+  deb)
+    deb="$out/$(basename "${made[0]}")"
+    "${sbom[@]}" deb "$deb" --commit "$commit" --url "$url" --out "$deb.cdx.json"
+    echo "$deb.cdx.json"
+    ;;
+  windows)
+    bill="$out/orvanne-tools-$version-windows-x64.cdx.json"
+    "${sbom[@]}" windows "$out/$(basename "${made[1]}")" "$out/$(basename "${made[0]}")" \
+      --notices "$build/packaging/windows/notices/notices.json" --qt-record "$qt/orvanne" \
+      --version "$version" --commit "$commit" --url "$url" --out "$bill"
+    echo "$bill"
+    # One archive, the same bytes from the same record: names sorted, the
+    # release's time, no owner, the same modes.
+    qt_source="$out/orvanne-tools-$version-qt-source.tar"
+    tar --create --file="$qt_source" --directory="$qt/orvanne/source" --sort=name --format=gnu \
+      --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner --mode='u=rwX,go=rX' \
+      --transform="s,^\.,orvanne-tools-$version-qt-source," .
+    echo "$qt_source"
+    ;;
+esac

@@ -14,12 +14,17 @@
 #   checked (a commercial authority's root is in Windows' store, rarely in
 #   Debian's), but the files must be all signed or all unsigned, never a mix;
 # - RELEASE.md is there, and says of each kind of signature what the files
-#   show: signed when they are, "not signed" when they are not.
+#   show: signed when they are, "not signed" when they are not;
+# - every download (the source archive, each .deb, the Windows installer and
+#   zip) has its bill of materials, <download>.cdx.json (the Windows files one
+#   together); each bill is valid CycloneDX (tools/release/sbom_validate.sh) and
+#   names its downloads with their SHA-256.
 #
 # Every check runs, and each failure is told. Exit status: 0 the release is
 # whole; 1 a check failed or a tool is missing; 2 a wrong command line.
 set -euo pipefail
-sign="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/sign.sh"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+sign="$here/sign.sh"
 
 usage() { echo "usage: $0 <dist> [--ca FILE]" >&2; exit 2; }
 [ $# -eq 1 ] || [ $# -eq 3 ] || usage
@@ -161,6 +166,46 @@ else
       bad "Authenticode: ${#unverified[@]} of ${#signed[@]} Windows files do not verify against $ca: ${unverified[*]}"
     fi
   fi
+fi
+
+# --- The bills of materials -------------------------------------------------------
+
+bills=()
+for file in "$dist"/*; do
+  name="$(basename "$file")"
+  case "$name" in
+    *.tar.xz | *.deb) bill="$file.cdx.json" ;;
+    *-windows-x64.exe | *-windows-x64.zip) bill="${file%.*}.cdx.json" ;;
+    *.cdx.json) bills+=("$file"); continue ;;
+    *) continue ;;
+  esac
+  [ -f "$bill" ] || bad "$name has no bill of materials ($(basename "$bill"))"
+done
+if [ "${#bills[@]}" -gt 0 ]; then
+  if bash "$here/sbom_validate.sh" "${bills[@]}" >"$scratch/bills" 2>&1; then
+    ok "${#bills[@]} bills of materials, each valid CycloneDX"
+  else
+    bad "bills of materials that are not valid CycloneDX:
+$(grep -v '✓' "$scratch/bills" | head -n 40 | sed 's/^/    /')"
+  fi
+  # Each bill names the downloads it describes, with their checksums.
+  for bill in "${bills[@]}"; do
+    python3 - "$bill" "$dist" >"$scratch/named" 2>&1 <<'PYTHON' || bad "$(basename "$bill"): $(cat "$scratch/named")"
+import hashlib, json, os, sys
+bill, dist = sys.argv[1], sys.argv[2]
+references = [r for r in json.load(open(bill, encoding="utf-8"))["metadata"]["component"].get("externalReferences", [])
+              if r["type"] == "distribution"]
+if not references:
+    sys.exit("names no download")
+for reference in references:
+    path = os.path.join(dist, reference["url"])
+    if "/" in reference["url"] or not os.path.isfile(path):
+        sys.exit(f"names {reference['url']}, which is not a file of the release")
+    digest = hashlib.sha256(open(path, "rb").read()).hexdigest()
+    if reference["hashes"][0]["content"] != digest:
+        sys.exit(f"gives {reference['url']} another SHA-256 than the file's")
+PYTHON
+  done
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -15,6 +15,10 @@ purpose() {
     *_debian13.deb) echo "the package for Debian 13: \`sudo apt install ./$1\`" ;;
     *-windows-x64.exe) echo "the installer for Windows 10 and 11 (64-bit), for the user alone, no administrator rights" ;;
     *-windows-x64.zip) echo "the same program for Windows, a folder to unpack anywhere and run \`orvanne_tools.exe\` from" ;;
+    *-qt-source.tar) echo "the source of the Qt libraries that the Windows files ship, which their licence (LGPL-3.0) asks to offer: Debian's \`qt6-base\` source package as \`apt-get source\` gives it, the project's patches, the configure options and the script that built it" ;;
+    *.tar.xz.cdx.json) echo "the bill of materials of the source archive (CycloneDX 1.5): its files' SHA-256, the commit, the licence" ;;
+    *.deb.cdx.json) echo "the bill of materials of \`${1%.cdx.json}\` (CycloneDX 1.5): its files' SHA-256, and the Debian packages it depends on at the versions it was built with" ;;
+    *-windows-x64.cdx.json) echo "the bill of materials of the Windows installer and zip (CycloneDX 1.5): Qt, its bundled components, the compiler's run-time, with versions, licences and origins, and every file's SHA-256" ;;
     *) echo "part of the release" ;;
   esac
 }
@@ -86,6 +90,34 @@ warns that the publisher is unknown ("Windows protected your PC"; "More info",
 then "Run anyway" installs it). Check the checksum above first.
 EOF
 fi
+
+cat <<'EOF'
+
+## What is inside, and under which terms
+
+Each download has a bill of materials (`*.cdx.json`, CycloneDX 1.5 JSON): the
+components inside, with their versions, licences (SPDX expressions) and
+origins, and the SHA-256 of every file it installs; for a Debian package, the
+packages it depends on. The Windows files carry, beside the program, a
+`THIRD-PARTY-NOTICES.txt` and a `LICENSES` folder: the notices and the full
+licence texts of Qt, of what Qt bundles, and of the compiler's run-time. Qt is
+used under the LGPL version 3; the exact source of the Qt they ship, with the
+project's changes, is the `*-qt-source.tar` above.
+EOF
+# The Debian source packages that the Windows files were built from, by their bill.
+for bill in "$dist"/*-windows-x64.cdx.json; do
+  [ -f "$bill" ] || continue
+  echo
+  echo "The Windows files were built from these Debian source packages:"
+  echo
+  python3 - "$bill" <<'PYTHON'
+import json, sys
+bill = json.load(open(sys.argv[1], encoding="utf-8"))
+for component in bill["components"]:
+    if component["type"] == "library" and component.get("purl", "").startswith("pkg:deb/"):
+        print(f"- {component['name']}: {component['description']}")
+PYTHON
+done
 
 cat <<'EOF'
 

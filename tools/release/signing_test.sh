@@ -12,7 +12,8 @@
 # verification; last, tools/release/check.sh on a small release folder made of
 # the signed program: whole, then a changed, unlisted or missing file, stale
 # checksums' signature, a path outside the folder, an unsigned library, a
-# RELEASE.md that is missing or wrong about the signatures.
+# download without its bill of materials, a bill giving another checksum or
+# not valid CycloneDX, a RELEASE.md that is missing or wrong about the signatures.
 #
 #   tools/release/signing_test.sh [PE file]
 #
@@ -318,8 +319,9 @@ test_openpgp() {
 # --- A release's check ------------------------------------------------------------
 
 # A release folder made of the signed program: the installer, a zip holding a
-# program and a library, a source archive, its RELEASE.md saying both kinds of
-# signature made, the checksums and their signature.
+# program and a library, a source archive, their bills of materials, its
+# RELEASE.md saying both kinds of signature made, the checksums and their
+# signature.
 make_release() {
   local dist="$1" key="$2" inner="$scratch/zip-content"
   rm -rf "$dist" "$inner"
@@ -328,9 +330,37 @@ make_release() {
   cp "$scratch/program/signed.exe" "$inner/orvanne-tools/orvanne_tools.exe"
   cp "$scratch/program/signed.exe" "$inner/orvanne-tools/platforms/qwindows.dll"
   (cd "$inner" && zip -q -r "$dist/orvanne-tools-9.9.9-windows-x64.zip" orvanne-tools)
-  echo "the source" >"$dist/orvanne-tools-9.9.9.tar.xz"
+  make_source "$dist/orvanne-tools-9.9.9.tar.xz" "the source"
+  make_bills "$dist"
   describe_release "$dist" true true
   seal_release "$dist" "$key"
+}
+
+# A source archive holding one file of the text given (Python's tarfile: no xz
+# needed): make_source FILE TEXT.
+make_source() {
+  python3 - "$1" "$2" <<'PYTHON'
+import io, sys, tarfile
+data = sys.argv[2].encode()
+with tarfile.open(sys.argv[1], "w:xz") as archive:
+    member = tarfile.TarInfo("orvanne-tools-9.9.9/README.md")
+    member.size = len(data)
+    archive.addfile(member, io.BytesIO(data))
+PYTHON
+}
+
+# The bills of materials of the test release's downloads, as a release writes
+# them (tools/release/sbom.py): make_bills DIST.
+make_bills() {
+  local bill=(env SOURCE_DATE_EPOCH=1700000000 python3 "$(dirname "$sign")/sbom.py")
+  local names=(--version 9.9.9 --commit 0123456789abcdef --url https://github.example/orvanne/orvanne-tools)
+  printf '{"components": [{"id": "orvanne-tools", "name": "Orvanne Tools", "version": "9.9.9", "licence": "MIT", "files": ["orvanne_tools.exe"], "origin": {"kind": "program"}}]}\n' \
+    >"$scratch/notices.json"
+  if [ -f "$1/orvanne-tools-9.9.9.tar.xz" ]; then
+    "${bill[@]}" source "$1/orvanne-tools-9.9.9.tar.xz" "${names[@]}" --out "$1/orvanne-tools-9.9.9.tar.xz.cdx.json"
+  fi
+  "${bill[@]}" windows "$1/orvanne-tools-9.9.9-windows-x64.zip" "$1/orvanne-tools-9.9.9-windows-x64.exe" \
+    --notices "$scratch/notices.json" "${names[@]}" --out "$1/orvanne-tools-9.9.9-windows-x64.cdx.json"
 }
 
 # RELEASE.md as a release writes it: describe_release DIST AUTHENTICODE OPENPGP.
@@ -384,7 +414,7 @@ test_check_release() {
   expect fail "a listed file missing from the folder fails the check" bash "$check_release" "$dist"
 
   make_release "$dist" "$key"
-  echo "the source, changed" >"$dist/orvanne-tools-9.9.9.tar.xz"
+  make_source "$dist/orvanne-tools-9.9.9.tar.xz" "the source, changed"
   list_sums "$dist"
   expect fail "checksums listed again without a new signature fail the check" bash "$check_release" "$dist"
   check "the check says that SHA256SUMS.asc does not verify" grep -q 'SHA256SUMS.asc does not verify' "$log"
@@ -407,6 +437,25 @@ test_check_release() {
   expect fail "one unsigned library in the zip fails the check against the authority" \
     bash "$check_release" "$dist" --ca "$trusted/ca.pem"
 
+  # Each download has its bill of materials, valid, giving its checksum.
+  make_release "$dist" "$key"
+  rm "$dist/orvanne-tools-9.9.9.tar.xz.cdx.json"
+  seal_release "$dist" "$key"
+  expect fail "a download without its bill of materials fails the check" bash "$check_release" "$dist"
+  check "the check names the download without a bill" \
+    grep -q 'orvanne-tools-9.9.9.tar.xz has no bill of materials' "$log"
+  make_release "$dist" "$key"
+  make_source "$dist/orvanne-tools-9.9.9.tar.xz" "another source"
+  seal_release "$dist" "$key"
+  expect fail "a bill that gives its download another checksum fails the check" bash "$check_release" "$dist"
+  check "the check names the bill and the download" \
+    grep -q 'orvanne-tools-9.9.9.tar.xz.cdx.json: gives orvanne-tools-9.9.9.tar.xz another SHA-256' "$log"
+  make_release "$dist" "$key"
+  sed -i 's/"SHA-256"/"SHA-999"/' "$dist/orvanne-tools-9.9.9-windows-x64.cdx.json"
+  seal_release "$dist" "$key"
+  expect fail "a bill that is not valid CycloneDX fails the check" bash "$check_release" "$dist"
+  check "the check says which bill is not valid" grep -q 'windows-x64.cdx.json: not valid CycloneDX' "$log"
+
   # RELEASE.md must say what was signed.
   make_release "$dist" "$key"
   describe_release "$dist" false true
@@ -426,13 +475,16 @@ test_check_release() {
 
   # An unsigned release, as made without keys, is whole; one that says it is
   # signed is not.
-  rm -rf "$dist"
-  mkdir "$dist"
+  rm -rf "$dist" "$scratch/zip-content"
+  mkdir -p "$dist" "$scratch/zip-content/orvanne-tools"
   cp "$scratch/program/unsigned.exe" "$dist/orvanne-tools-9.9.9-windows-x64.exe"
+  cp "$scratch/program/unsigned.exe" "$scratch/zip-content/orvanne-tools/orvanne_tools.exe"
+  (cd "$scratch/zip-content" && zip -q -r "$dist/orvanne-tools-9.9.9-windows-x64.zip" orvanne-tools)
+  make_bills "$dist"
   describe_release "$dist" false false
   list_sums "$dist"
   expect 0 "an unsigned release checks" bash "$check_release" "$dist"
-  check "the check says the Windows files are not signed" grep -q 'none of the 1 Windows files is signed' "$log"
+  check "the check says the Windows files are not signed" grep -q 'none of the 2 Windows files is signed' "$log"
   describe_release "$dist" true false
   list_sums "$dist"
   expect fail "unsigned Windows files that RELEASE.md calls signed fail the check" bash "$check_release" "$dist"
@@ -459,4 +511,4 @@ test_check_release
 if [ "$failures" -gt 0 ]; then
   die "$failures of $checks checks failed"
 fi
-echo "signing_test: all $checks checks passed ($(osslsigncode --version 2>/dev/null | head -n 1 | cut -d, -f1), $(gpg --version | head -n 1)): Authenticode signing (SHA-256, name, URL), verification, SOURCE_DATE_EPOCH as signing time, same bytes twice, re-signing, tampered code, untrusted authority, failed signing or time-stamp leaving the file; configured; missing tools; OpenPGP signing and verification, changed file, passphrase file; a release's check"
+echo "signing_test: all $checks checks passed ($(osslsigncode --version 2>/dev/null | head -n 1 | cut -d, -f1), $(gpg --version | head -n 1)): Authenticode signing (SHA-256, name, URL), verification, SOURCE_DATE_EPOCH as signing time, same bytes twice, re-signing, tampered code, untrusted authority, failed signing or time-stamp leaving the file; configured; missing tools; OpenPGP signing and verification, changed file, passphrase file; a release's check, its bills of materials included"
