@@ -13,6 +13,7 @@ ORVANNE_PACKAGES=(
 # What the tests take on top, installed by test.sh only.
 ORVANNE_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev  # GoogleTest, Google Benchmark
+  reuse  # the licence of every file (reuse lint); Node.js comes too (orvanne_node_packages)
   libmpfr-dev  # the exact reference of the loan power's tests
   clang libclang-rt-dev  # fuzzing
   libx11-dev locales     # a test's X client; the French locale
@@ -32,7 +33,7 @@ ORVANNE_WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
   fonts-liberation2 fonts-noto-color-emoji g++ libgtest-dev
   osslsigncode gnupg openssl zip unzip  # the signing test and a release's check, with throwaway keys
-  python3 qt6-translations-l10n  # the notices' and bills' scripts, and the notices' test of the catalogue's terms
+  python3 qt6-translations-l10n nsis  # the notices' and bills' scripts, and the notices' test of the catalogue's and NSIS's terms
 )
 # With Qt for Windows: Qt's source, its unpacking (dpkg-dev) and patching, the
 # host's Qt tools of the same version, Qt's French catalogue, the icon's
@@ -109,7 +110,12 @@ orvanne_install_missing() {
 orvanne_install_packages() {
   local step="$1" of="$2" tests="${3:-}"
   local missing=() commands=() wanted=("${ORVANNE_PACKAGES[@]}")
-  if [ "$tests" = tests ]; then wanted+=("${ORVANNE_TEST_PACKAGES[@]}"); fi
+  if [ "$tests" = tests ]; then
+    wanted+=("${ORVANNE_TEST_PACKAGES[@]}")
+    local node
+    read -r -a node <<<"$(orvanne_node_packages)"
+    wanted+=("${node[@]}")
+  fi
   for package in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$package")

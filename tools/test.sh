@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything in build-test/ with warnings as errors and runs every test;
-# then a short fuzzing run (build-fuzz/), the Debian package check, the package
-# built twice in two folders to the same bytes (as releases are), and the whole
+# then a short fuzzing run (build-fuzz/), the Debian package check, the
+# licences (reuse lint) and the package's bill of materials, the package built
+# twice in two folders to the same bytes (as releases are), and the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 # It never touches build/, the folder of run.sh. Every tool the tests use is
 # installed first, so a test that skips fails the run (ORVANNE_REQUIRE_ALL=1).
@@ -15,25 +16,27 @@ build="$ORVANNE_ROOT/build-test"
 # Another account: sudo is asked first, while someone is there, and stays valid
 # to the end.
 [ "$(id -u)" -eq 0 ] || orvanne_keep_sudo "les paquets qui manqueraient"
-orvanne_install_packages 1 9 tests
+orvanne_install_packages 1 10 tests
 export ORVANNE_REQUIRE_ALL=1 ORVANNE_ROOT_TESTS_LAST=1
-orvanne_step 2 9 "configuration, avertissements traités en erreurs (build-test/)"
+orvanne_step 2 10 "configuration, avertissements traités en erreurs (build-test/)"
 orvanne_configure tests
-orvanne_step 3 9 "compilation du programme, des tests et des bancs d'essai (build-test/)"
+orvanne_step 3 10 "compilation du programme, des tests et des bancs d'essai (build-test/)"
 orvanne_build tests
-orvanne_step 4 9 "tests GoogleTest et Qt Test (build-test/)"
+orvanne_step 4 10 "tests GoogleTest et Qt Test (build-test/)"
 orvanne_ctest tests
-orvanne_step 5 9 "fuzzing : courtes séances libFuzzer des lectures de nombres et de l'export (build-fuzz/)"
+orvanne_step 5 10 "fuzzing : courtes séances libFuzzer des lectures de nombres et de l'export (build-fuzz/)"
 bash "$ORVANNE_ROOT/tools/fuzz.sh"
-orvanne_step 6 9 "vérification du paquet Debian (build-test/)"
+orvanne_step 6 10 "vérification du paquet Debian (build-test/)"
 bash "$ORVANNE_ROOT/tools/package_test.sh" "$build"
-orvanne_step 7 9 "reproductibilité : le paquet Debian construit deux fois, dans deux dossiers, octet pour octet"
+orvanne_step 7 10 "licences : reuse lint, et la nomenclature CycloneDX du paquet validée (build-test/)"
+bash "$ORVANNE_ROOT/tools/release/licensing_test.sh" "$build"
+orvanne_step 8 10 "reproductibilité : le paquet Debian construit deux fois, dans deux dossiers, octet pour octet"
 bash "$ORVANNE_ROOT/tools/release/reproducible_test.sh" deb
-orvanne_step 8 9 "sanitizers : tous les tests sous AddressSanitizer et UndefinedBehaviorSanitizer (build-asan/)"
+orvanne_step 9 10 "sanitizers : tous les tests sous AddressSanitizer et UndefinedBehaviorSanitizer (build-asan/)"
 bash "$ORVANNE_ROOT/tools/sanitize.sh"
-orvanne_step 9 9 "cas qui demandent les droits de root (build-test/ et build-asan/)"
+orvanne_step 10 10 "cas qui demandent les droits de root (build-test/ et build-asan/)"
 if [ "$(id -u)" -eq 0 ]; then
-  echo "Passés avec les autres aux étapes 4 et 8 : ce compte est root."
+  echo "Passés avec les autres aux étapes 4 et 9 : ce compte est root."
 else
   orvanne_root_ctest tests sanitizers
 fi

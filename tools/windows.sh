@@ -11,10 +11,13 @@
 #                                      reads of it, under Wine 10; then the
 #                                      installer and the zip built twice must
 #                                      be the same bytes, signed with throwaway
-#                                      keys, and the signing test
+#                                      keys, and the signing test; the folder's
+#                                      third-party notices checked against what
+#                                      Qt's build compiled, and the Windows
+#                                      files' bill of materials validated
 #   bash tools/windows.sh --libs-only  only the Qt-free libraries (loan/,
-#                                      formats/) and their tests, and the
-#                                      signing test: no Qt needed
+#                                      formats/) and their tests, the signing
+#                                      test and the notices' test: no Qt needed
 # Prints the paths of the installer and of the zip. Time and disk: docs/figures.md.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -60,8 +63,9 @@ echo "Compilation : $((SECONDS - start)) s"
 orvanne_step 4 "$steps" "tests Windows sous Wine (préfixe Wine temporaire)"
 bash "$ORVANNE_ROOT/tools/windows/test.sh" "$build"
 if "$libs_only"; then
-  orvanne_step 5 "$steps" "signatures : Authenticode et OpenPGP avec des clés jetables"
+  orvanne_step 5 "$steps" "signatures : Authenticode et OpenPGP avec des clés jetables ; avis de tiers"
   bash "$ORVANNE_ROOT/tools/release/signing_test.sh"
+  bash "$ORVANNE_ROOT/tools/windows/notices_test.sh"
   echo
   echo "✅ Tests Windows des bibliothèques sans Qt passés."
   exit 0
@@ -76,10 +80,18 @@ made="$(bash "$ORVANNE_ROOT/tools/release/build_package.sh" windows "$release_fi
 mapfile -t made <<<"$made"
 installer="${made[0]}"
 portable="${made[1]}"
-ls -l "$installer" "$portable"
+ls -l "${made[@]}"
+# The folder as the zip unpacks it: each file named by its notices, each
+# component compiled into its Qt named; and the files' bill of materials.
+rm -rf "$release_files/unpacked"
+mkdir "$release_files/unpacked"
+(cd "$release_files/unpacked" && unzip -q "$portable")
+python3 "$ORVANNE_ROOT/tools/windows/notices.py" check --folder "$(find "$release_files/unpacked" -mindepth 1 -maxdepth 1 -type d)" \
+  --qt-record "$qt/orvanne"
+bash "$ORVANNE_ROOT/tools/release/sbom_validate.sh" "$release_files"/*.cdx.json
 
 orvanne_step 6 "$steps" "session sous Wine : installation, calcul, export, désinstallation"
-bash "$ORVANNE_ROOT/tools/windows/session_test.sh" "$installer" "$portable" \
+ORVANNE_QT_RECORD="$qt/orvanne" bash "$ORVANNE_ROOT/tools/windows/session_test.sh" "$installer" "$portable" \
   "$ORVANNE_ROOT/orvanne_tools/window/tests/export_180000.csv" 180000 \
   "$build/fenetre-wine.png"
 
@@ -89,8 +101,9 @@ bash "$ORVANNE_ROOT/tools/windows/uia_test.sh" "$installer"
 orvanne_step 8 "$steps" "reproductibilité : installateur et zip signés construits deux fois, dans deux dossiers, octet pour octet"
 bash "$ORVANNE_ROOT/tools/release/reproducible_test.sh" windows --signed
 
-orvanne_step 9 "$steps" "signatures : Authenticode de l'installateur et OpenPGP, avec des clés jetables"
+orvanne_step 9 "$steps" "signatures : Authenticode de l'installateur et OpenPGP, avec des clés jetables ; avis de tiers"
 bash "$ORVANNE_ROOT/tools/release/signing_test.sh" "$installer"
+bash "$ORVANNE_ROOT/tools/windows/notices_test.sh"
 
 echo
 echo "✅ Édition Windows construite et testée."

@@ -197,7 +197,8 @@ def windows(args):
     root = None
     for part in parts:
         for name in part["files"]:
-            if name not in listed:
+            # The uninstaller is written by the installer when it runs.
+            if name not in listed and not part.get("written_by_installer"):
                 fail(f"the notices name {name}, which the zip does not hold")
         origin = part["origin"]
         if origin["kind"] == "program":

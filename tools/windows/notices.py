@@ -5,6 +5,7 @@ their check.
   notices.py write --qt-record DIR --out DIR --version V --program-license FILE
                    --program NAME... --qt NAME=FILE... --runtime NAME=FILE...
                    --catalogue NAME=FILE --crt FILE
+                   [--installer-stub FILE --installer-files NAME...]
       Writes, in the folder given by --out, what the installer and the zip
       install beside the program:
         THIRD-PARTY-NOTICES.txt  each part of the folder: its files, licence,
@@ -18,7 +19,9 @@ their check.
       there. --qt names Qt's DLLs and plugins, which tools/windows/build_qt.sh's
       record (--qt-record, the folder orvanne/ of its install) describes;
       --runtime the compiler's run-time DLLs; --crt one of the MinGW-w64
-      start-up objects linked into every program and library.
+      start-up objects linked into every program and library; --installer-stub
+      the NSIS stub of the installer and --installer-files what it writes of
+      its own (the uninstaller).
 
   notices.py check --folder DIR --qt-record DIR
       Checks an installed folder: every file in it is named by a part of its
@@ -62,6 +65,10 @@ RUNTIME = {
 }
 CRT = ("MinGW-w64 run-time (start-up code and libmingwex, linked into every program and library)",
        "ZPL-2.1", "License: ZPL-2.1")
+# NSIS's stub, which the installer and the uninstaller it writes are made of:
+# its own code and its LZMA decoder.
+INSTALLER = ("NSIS, the installer and the uninstaller it writes",
+             "Zlib AND LicenseRef-NSIS-LZMA-CPL-1.0-with-exception", "Files: Source/7zip/*")
 
 # Licence texts not in Qt's LICENSES/: the paragraph of a Debian copyright file
 # that holds them (a stand-alone "License:" paragraph, or from a heading line to
@@ -71,6 +78,8 @@ DEBIAN_TEXTS = {
     "GCC-exception-3.1": ("section", "GCC RUNTIME LIBRARY EXCEPTION"),
     "ZPL-2.1": ("dep5", "ZPL-2.1"),
     "LicenseRef-BSD-3-Clause-Lockless": ("dep5", "BSD-3-clause-Lockless"),
+    "LicenseRef-NSIS-LZMA-CPL-1.0-with-exception": ("dep5", "lzma-cpl-exception"),
+    "Zlib": ("dep5", "Zlib"),
 }
 
 OPERATORS = {"AND", "OR", "WITH"}
@@ -298,6 +307,9 @@ def write(args):
         debian_parts.append((" and ".join(titles), names, expression, marker, package))
     # Linked into every program and library of the folder: no file of its own.
     debian_parts.append((CRT[0], [], CRT[1], CRT[2], debian_package(args.crt)))
+    if args.installer_stub:
+        debian_parts.append((INSTALLER[0], args.installer_files, INSTALLER[1], INSTALLER[2],
+                             debian_package(args.installer_stub)))
     for name, path in catalogue.items():
         package = debian_package(path)
         debian_parts.append((f"Qt's French translations (package {package['package']})", [name],
@@ -317,14 +329,16 @@ def write(args):
                 licences[spdx] = debian_text(spdx, copyright_texts)
             else:
                 fail(f"{title}: no text for {spdx}")
-        where = f"Files: {', '.join(files)}" if files else "In: every program and library of this folder"
-        parts.append([title, where, f"Licence: {expression}",
+        where = [f"Files: {', '.join(files)}"] if files else ["In: every program and library of this folder"]
+        if title == INSTALLER[0]:
+            where.append(f"In: the installer, orvanne-tools-{args.version}-windows-x64.exe")
+        parts.append([title, *where, f"Licence: {expression}",
                       f"Origin: Debian package {package['package']} {package['version']}"
                       f" (source {package['source_package']} {package['source_version']})",
                       "", f"Its Debian copyright file, whole:", "", text.strip("\n")])
         components.append({"id": f"debian:{package['package']}:{title}", "name": title,
                            "version": package["version"], "licence": expression,
-                           "files": files,
+                           "files": files, "written_by_installer": title == INSTALLER[0],
                            "origin": {"kind": "debian", **{k: package[k] for k in
                                       ("package", "version", "source_package", "source_version")}}})
 
@@ -419,6 +433,9 @@ def main():
     w.add_argument("--runtime", nargs="+", default=[])
     w.add_argument("--catalogue", required=True)
     w.add_argument("--crt", required=True)
+    w.add_argument("--installer-stub", help="the NSIS stub the installer is made of")
+    w.add_argument("--installer-files", nargs="*", default=[],
+                   help="what the installer writes of its own (the uninstaller)")
     c = commands.add_parser("check")
     c.add_argument("--folder", required=True)
     c.add_argument("--qt-record", required=True)

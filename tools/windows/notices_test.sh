@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Windows folder's notices (tools/windows/notices.py), on a small record of a
 # Qt build made here: two of Qt's bundled components, one compiled into Qt6Core
-# and one not; the real run-time DLLs of the cross compiler and Qt's French
-# catalogue, with their Debian copyright files. The notices written must pass
+# and one not; the real run-time DLLs of the cross compiler, Qt's French
+# catalogue and NSIS's stub, with their Debian copyright files. The notices written must pass
 # their check; each of these must fail it, named:
 #   a DLL added to the folder without a notice; a compiled component's part
 #   taken out of the notices; a licence text taken out of LICENSES/; a
 #   component newly compiled into a DLL, until the notices are written again.
-# Needs what tools/windows.sh --libs-only installs (MinGW-w64, the catalogue).
+# Needs what tools/windows.sh --libs-only installs (MinGW-w64, the catalogue, NSIS).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 notices=(python3 "$here/notices.py")
@@ -22,6 +22,8 @@ cxx=x86_64-w64-mingw32-g++-posix
 command -v "$cxx" >/dev/null || { echo "notices_test: $cxx is missing (tools/windows.sh --libs-only installs it)" >&2; exit 1; }
 catalogue=/usr/share/qt6/translations/qtbase_fr.qm
 [ -f "$catalogue" ] || { echo "notices_test: $catalogue is missing (package qt6-translations-l10n)" >&2; exit 1; }
+stub=/usr/share/nsis/Stubs/lzma_solid-amd64-unicode
+[ -f "$stub" ] || { echo "notices_test: $stub is missing (package nsis)" >&2; exit 1; }
 
 # The record of a Qt build, as tools/windows/qt_record.py writes it.
 qt="$scratch/qt"
@@ -91,7 +93,7 @@ write() {
          "Qt6Widgets.dll=$qt/bin/Qt6Widgets.dll" \
          "plugins/platforms/qwindows.dll=$qt/plugins/platforms/qwindows.dll" \
     --runtime "${runtime[@]}" --catalogue "translations/qtbase_fr.qm=$catalogue" \
-    --crt "$("$cxx" -print-file-name=crt2.o)"
+    --crt "$("$cxx" -print-file-name=crt2.o)" --installer-stub "$stub" --installer-files Désinstaller.exe
   rm -rf "$folder/LICENSES"
   cp -r "$scratch/notices/THIRD-PARTY-NOTICES.txt" "$scratch/notices/LICENSES" "$folder/"
 }
@@ -122,6 +124,12 @@ grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$folder/LICENSES/GCC-exception-3.1.txt"
   fault "the run-time's licence texts are not all in LICENSES/: $(ls "$folder/LICENSES" | tr '\n' ' ')"
 grep -q "Origin: Debian package mingw-w64-x86-64-dev" "$text" ||
   fault "the run-time's Debian package is not named"
+
+grep -q 'Files: Désinstaller.exe' "$text" && [ -s "$folder/LICENSES/LicenseRef-NSIS-LZMA-CPL-1.0-with-exception.txt" ] ||
+  fault "NSIS, of which the installer and the uninstaller are made, is not named with its licences"
+echo uninstaller >"$folder/Désinstaller.exe"
+check 0 "" "the folder as installed, its uninstaller beside the program, passes"
+rm "$folder/Désinstaller.exe"
 
 cp "$folder/qt.conf" "$folder/Qt6Network.dll"
 check 1 "Qt6Network.dll is in the folder, and no part" "a DLL added without a notice fails"

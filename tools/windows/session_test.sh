@@ -14,7 +14,11 @@
 #     CR LF line endings. The program then ends by its Quitter entry, status 0.
 #  4. The uninstaller, silent, leaves no file of drive C: and no registry key.
 #  5. The portable zip, unpacked anywhere, starts the program the same way.
-# With a picture path, the window after the calculation is saved there.
+# With a picture path, the window after the calculation is saved there. With
+# ORVANNE_QT_RECORD naming the record of the Qt build (the folder orvanne/ of
+# its install), the installed folder's third-party notices are checked against
+# it too (tools/windows/notices.py check: every file, the uninstaller included,
+# named; every component compiled into its Qt named).
 #
 # The Wine prefix and everything else live in the desktop's scratch folder.
 set -euo pipefail
@@ -108,6 +112,13 @@ for file in orvanne_tools.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll qt.conf \
             plugins/platforms/qwindows.dll translations/qtbase_fr.qm Désinstaller.exe; do
   [ -f "$installed/$file" ] || fail "l'installation n'a pas mis $file dans $installed"
 done
+for file in THIRD-PARTY-NOTICES.txt LICENSES/LGPL-3.0-only.txt LICENSES/GPL-3.0-only.txt; do
+  [ -f "$installed/$file" ] || fail "l'installation n'a pas mis $file dans $installed"
+done
+if [ -n "${ORVANNE_QT_RECORD:-}" ]; then
+  python3 "$here/notices.py" check --folder "$installed" --qt-record "$ORVANNE_QT_RECORD" ||
+    fail "les avis de tiers du dossier installé ne couvrent pas tout ce qu'il contient"
+fi
 [ -f "$start_menu/Orvanne Tools.lnk" ] || fail "pas d'entrée « Orvanne Tools » dans le menu Démarrer ($start_menu)"
 registered || fail "le désinstalleur n'est pas inscrit ($registry_key)"
 say "installé sans droits d'administrateur dans $installed"
