@@ -19,6 +19,8 @@
 #   sudo without a password (no one is there to type one). That account clones
 #   /src into its home and runs the command there, with its own rights; then
 #   every file of its clone must still be its own, none root's;
+# - it trusts the certificate authorities that this machine adds to Debian's
+#   (/usr/local/share/ca-certificates), as the machine itself does;
 # - /proc, /dev and /sys are bound into it and it gets a /tmp of its own (a tmpfs);
 #   no service starts in it (policy-rc.d);
 # - the machine's cache of Qt for Windows (ORVANNE_WINDOWS_CACHE, by default
@@ -108,6 +110,13 @@ mmdebstrap --quiet --variant=minbase --include="$include" "$suite" "$root"
 printf '#!/bin/sh\n# No service starts in this root.\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The authorities this machine trusts besides Debian's (a company's or a proxy's,
+# in /usr/local/share/ca-certificates), trusted in the root too: npm, which the
+# bills' validator installs with, reaches its registry over TLS.
+if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+  chroot "$root" /usr/sbin/update-ca-certificates >/dev/null
+fi
 # The machine's name resolves, as the installer writes it (sudo looks it up).
 [ -s "$root/etc/hosts" ] || printf '127.0.0.1\tlocalhost\n' >"$root/etc/hosts"
 printf '127.0.1.1\t%s\n' "$(uname -n)" >>"$root/etc/hosts"
