@@ -104,14 +104,22 @@ def qt_components(record, shipped):
     """The bundled components of Qt compiled into the shipped DLLs, each with the
     DLLs it is in: [(entry, folder of its attribution file, [installed names])].
     shipped: {installed name: path of the DLL relative to Qt's install}."""
-    compiled = {}
+    files = {}
     for name, relative in shipped.items():
         listing = os.path.join(record, "compiled", relative.replace("/", "__") + ".txt")
         if not os.path.isfile(listing):
             fail(f"the Qt build's record has no {listing}: rebuild Qt for Windows (tools/windows/build_qt.sh)")
-        for line in read(listing).splitlines():
-            if line.startswith("source/"):
-                compiled.setdefault(line[len("source/"):], set()).add(name)
+        # The build's own scripts, which ninja counts among the inputs (CMake
+        # reruns when they change), are never part of a DLL.
+        files[name] = {line[len("source/"):] for line in read(listing).splitlines()
+                       if line.startswith("source/") and not line.endswith((".cmake", "/CMakeLists.txt"))}
+    # A DLL's inputs hold those of the DLLs it links (their import libraries are
+    # made from their objects): what is compiled into Qt6Core is not Qt6Gui's.
+    compiled = {}
+    for name, own in files.items():
+        linked = [other for other, theirs in files.items() if other != name and theirs < own]
+        for path in own.difference(*(files[other] for other in linked)):
+            compiled.setdefault(path, set()).add(name)
     found = []
     attribution = os.path.join(record, "attribution")
     for folder, _, names in sorted(os.walk(attribution)):
@@ -264,19 +272,25 @@ def write(args):
 
     for entry, folder, into in qt_components(record, shipped_qt):
         expression = entry.get("LicenseId") or fail(f"{entry['Id']}: no LicenseId in its attribution")
+        texts = texts_of(entry, folder)
         for spdx in licence_ids(expression):
             path = os.path.join(qt_licences, f"{spdx}.txt")
-            if spdx not in licences:
-                if not os.path.isfile(path):
-                    fail(f"{entry['Id']}: no text of {spdx} in Qt's LICENSES")
+            if spdx in licences:
+                continue
+            if os.path.isfile(path):
                 licences[spdx] = read(path)
+            elif texts:
+                # Not among Qt's texts: the component's own licence file holds it.
+                licences[spdx] = (f"The terms of {spdx}, as {entry['Name']} gives them in its licence file:\n\n"
+                                  + "\n\n".join(texts))
+            else:
+                fail(f"{entry['Id']}: no text of {spdx}, in Qt's LICENSES or its own files")
         version = entry.get("Version", "")
         part = [f"{entry['Name']}{' ' + version if version else ''} [qt:{entry['Id']}], bundled in Qt",
                 f"Files: {', '.join(into)}", f"Licence: {expression}"]
         part += [f"Copyright: {line.strip()}" for line in copyright_lines(entry) if line.strip()]
         if entry.get("Homepage"):
             part.append(f"Homepage: {entry['Homepage']}")
-        texts = texts_of(entry, folder)
         if texts:
             part += [""] + ["\n\n".join(texts)]
         parts.append(part)
