@@ -404,7 +404,9 @@ def check(args):
             problems.append(f"the licence {spdx} is named, and LICENSES/{spdx}.txt is missing")
     # The components compiled into the Qt DLLs of the folder, by the record.
     records = {}
-    for listing in os.listdir(os.path.join(args.qt_record, "compiled")):
+    # By the DLL's path in the build (bin__Qt6Core.dll.txt) rather than a phony
+    # target of the same name, where a record has both.
+    for listing in sorted(os.listdir(os.path.join(args.qt_record, "compiled")), key=lambda n: "__" not in n):
         records.setdefault(listing[:-len(".txt")].split("__")[-1].lower(), listing[:-len(".txt")].replace("__", "/"))
     shipped = {relative: records[os.path.basename(relative).lower()] for relative in present
                if relative.lower().endswith(".dll") and os.path.basename(relative).lower() in records}

@@ -58,8 +58,10 @@ def where(path, source, build):
 
 def record_compiled(source, build, out):
     deps = parse_deps(ninja(build, "deps"))
-    dlls = sorted(line.split(":", 1)[0] for line in ninja(build, "targets", "all").splitlines()
-                  if line.split(":", 1)[0].endswith(".dll"))
+    # The DLLs the build links (not the phony targets named after them).
+    dlls = sorted(target for target, _, rule in
+                  (line.partition(": ") for line in ninja(build, "targets", "all").splitlines())
+                  if target.endswith(".dll") and rule.strip() != "phony")
     if not dlls:
         sys.exit("qt_record: the build made no DLL")
     os.makedirs(os.path.join(out, "compiled"), exist_ok=True)
