@@ -12,7 +12,7 @@
 #
 # The copies hold the checkout's files as they are now (committed or not, the
 # ignored ones left out), with the time of the commit checked out as
-# SOURCE_DATE_EPOCH. On a difference, diffoscope says where the files differ.
+# SOURCE_DATE_EPOCH, and its name as ORVANNE_COMMIT. On a difference, diffoscope says where the files differ.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
@@ -28,7 +28,9 @@ esac
 command -v diffoscope >/dev/null || fail "diffoscope is missing (Debian package diffoscope-minimal)"
 
 SOURCE_DATE_EPOCH="$(git -C "$ORVANNE_ROOT" log -1 --format=%ct)"
-export SOURCE_DATE_EPOCH
+# The copies have no history: the commit that the bills of materials name.
+ORVANNE_COMMIT="$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
+export SOURCE_DATE_EPOCH ORVANNE_COMMIT
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/orvanne-reproducible.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
