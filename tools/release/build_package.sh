@@ -15,7 +15,9 @@
 # mapped out of the binaries (ORVANNE_REPRODUCIBLE). Every time the packages
 # record is SOURCE_DATE_EPOCH: the environment's if set (a source archive has no
 # history), else the time of the commit checked out. The same commit then gives
-# the same bytes, whatever folder it is checked out in.
+# the same bytes, whatever folder it is checked out in. The bills name the
+# commit checked out, or ORVANNE_COMMIT where there is no history (a copy of
+# the checkout's files, as tools/release/reproducible_test.sh makes).
 #
 # The Windows kind takes Qt for Windows from its cache (tools/windows/build_qt.sh
 # builds it when missing) and needs what tools/windows.sh installs. Prints the
