@@ -84,6 +84,11 @@ DEBIAN_TEXTS = {
 
 OPERATORS = {"AND", "OR", "WITH"}
 
+PUBLIC_DOMAIN = "LicenseRef-Public-Domain"
+PUBLIC_DOMAIN_TEXT = ("Public domain\n\nThe authors of the components under this identifier placed them in\n"
+                      "the public domain and claim no copyright: their parts of\n"
+                      "THIRD-PARTY-NOTICES.txt say who wrote them.\n")
+
 
 def fail(message):
     sys.exit(f"notices: {message}")
@@ -271,7 +276,13 @@ def write(args):
                                   "source_version": qt["source_version"], "patches": qt["patches"]}})
 
     for entry, folder, into in qt_components(record, shipped_qt):
-        expression = entry.get("LicenseId") or fail(f"{entry['Id']}: no LicenseId in its attribution")
+        expression = entry.get("LicenseId")
+        if not expression and "public domain" in entry.get("License", "").lower():
+            # Older attributions (Qt 6.4's md5, sha1) say so in words only.
+            expression = PUBLIC_DOMAIN
+            licences.setdefault(PUBLIC_DOMAIN, PUBLIC_DOMAIN_TEXT)
+        if not expression:
+            fail(f"{entry['Id']}: no LicenseId in its attribution")
         texts = texts_of(entry, folder)
         for spdx in licence_ids(expression):
             path = os.path.join(qt_licences, f"{spdx}.txt")
@@ -423,8 +434,9 @@ def check(args):
                             f" and {NOTICES} does not name it")
             continue
         part = text[start:text.find(RULE, start) if RULE in text[start:] else len(text)]
-        if f"Licence: {entry['LicenseId']}" not in part:
-            problems.append(f"{entry['Name']} ({entry['Id']}): its part does not give its licence {entry['LicenseId']}")
+        expected = entry.get("LicenseId") or PUBLIC_DOMAIN
+        if f"Licence: {expected}" not in part:
+            problems.append(f"{entry['Name']} ({entry['Id']}): its part does not give its licence {expected}")
         for dll in into:
             if dll not in part:
                 problems.append(f"{entry['Name']} ({entry['Id']}): its part does not name {dll}")

@@ -63,6 +63,17 @@ cat >"$record/attribution/src/3rdparty/md4c/qt_attribution.json" <<'EOF'
 }]
 EOF
 echo "md4c's licence" >"$record/attribution/src/3rdparty/md4c/LICENSE.md"
+# As Qt 6.4 describes its public-domain code: a licence in words, no LicenseId.
+mkdir -p "$record/attribution/src/3rdparty/md5"
+cat >"$record/attribution/src/3rdparty/md5/qt_attribution.json" <<'EOF'
+{
+    "Id": "md5",
+    "Name": "MD5",
+    "License": "Public Domain",
+    "Copyright": "Written by Colin Plumb in 1993, no copyright is claimed."
+}
+EOF
+echo "source/src/3rdparty/md5/md5.cpp" >>"$record/compiled/bin__Qt6Core.dll.txt"
 for spdx in LGPL-3.0-only GPL-3.0-only Zlib MIT Qt-GPL-exception-1.0 BSD-3-Clause; do
   echo "The text of $spdx" >"$record/LICENSES/$spdx.txt"
 done
@@ -118,6 +129,9 @@ grep -q 'Data Compression Library (zlib) 1.3.1 \[qt:zlib\]' "$text" && grep -q "
   grep -q 'Files: Qt6Core.dll$' <(tr -d '\r' <"$text") ||
   fault "zlib, compiled into Qt6Core.dll, is not named with its version, its DLL and its licence's text"
 ! grep -q 'qt:md4c' "$text" || fault "MD4C, never compiled, is named"
+grep -q 'MD5 \[qt:md5\]' "$text" && grep -q 'Licence: LicenseRef-Public-Domain' "$text" &&
+  [ -s "$folder/LICENSES/LicenseRef-Public-Domain.txt" ] ||
+  fault "MD5, public domain in words only, is not named with a licence and its text"
 grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$folder/LICENSES/GCC-exception-3.1.txt" &&
   grep -q 'GNU GENERAL PUBLIC LICENSE' "$folder/LICENSES/GPL-3.0-or-later.txt" &&
   [ -s "$folder/LICENSES/ZPL-2.1.txt" ] && [ -s "$folder/LICENSES/LicenseRef-BSD-3-Clause-Lockless.txt" ] ||
