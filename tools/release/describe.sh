@@ -125,7 +125,7 @@ cat <<'EOF'
 
 The release is reproducible: `bash tools/release.sh` in a clone at that commit,
 in any folder, makes the same files and the same `SHA256SUMS` (only a
-signature, being made anew, differs), given the same Debian packages and, for
-the Windows files, the same build of Qt for Windows (the publisher's cache).
+signature, being made anew, differs), given the same Debian packages: Qt for
+Windows, built from the source above, comes out the same on every machine.
 How: docs/releasing.md in the source.
 EOF
