@@ -2,6 +2,11 @@
 # Builds Qt for Windows once per machine, from the Debian release's own qtbase
 # source, with MinGW-w64 (posix threads) and the host's Qt tools of the same
 # version, and prints the folder it is installed in (its last line of output).
+# The same source, options and compiler give the same DLLs on any machine and
+# in any cache folder. Beside the install, orvanne/ holds the record of the
+# build that a release owes its users (tools/windows/qt_record.py): the source
+# package, the patches, the options and this script; what went into each DLL;
+# Qt's attribution files and licence texts.
 #
 # The install is cached outside the clone, in
 #   ${ORVANNE_WINDOWS_CACHE:-/var/cache/orvanne-tools}/qt-<Debian version>-mingw-<key>
