@@ -2,8 +2,8 @@
 # Makes a release, every download of one version, in dist/, from the commit
 # checked out (a tree with changes is refused):
 #   orvanne-tools-<version>.tar.xz                 the source (git archive)
-#   orvanne-tools_<version>-1_amd64_debian12.deb   the package for Debian 12
-#   orvanne-tools_<version>-1_amd64_debian13.deb   the package for Debian 13
+#   orvanne-tools_<version>-1~deb12u1_amd64.deb    the package for Debian 12
+#   orvanne-tools_<version>-1~deb13u1_amd64.deb    the package for Debian 13
 #   orvanne-tools-<version>-windows-x64.exe        the Windows installer
 #   orvanne-tools-<version>-windows-x64.zip        the portable Windows folder
 #   orvanne-tools-<version>-qt-source.tar          the source of the Qt that the
@@ -12,8 +12,17 @@
 #                                                  download above (CycloneDX 1.5)
 #   RELEASE.md                                     what each file is, how to check it
 #   SHA256SUMS (and SHA256SUMS.asc when signed)    the files' checksums
+#   apt/                                           with an OpenPGP key: the signed
+#                                                  apt repository, to put online at
+#                                                  APT_URL (CMakeLists.txt, or the
+#                                                  environment's ORVANNE_APT_URL)
 #
-#   bash tools/release.sh
+#   bash tools/release.sh [--apt-repo DIR]
+#
+# The apt repository (tools/release/apt_repository.sh) is kept by the publisher
+# from one release to the next, in DIR: the release adds its two packages to it,
+# keeps what it held, and copies what goes online to dist/apt/. Without
+# --apt-repo, a new repository holds this release alone.
 #
 # Each package is built on its own Debian release: here when this machine runs
 # it, else in a fresh minimal root of it (tools/test_on_debian.sh, as root or
@@ -38,10 +47,19 @@ ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ORVANNE_ROOT/tools/setup.sh"
 sign="$ORVANNE_ROOT/tools/release/sign.sh"
 dist="$ORVANNE_ROOT/dist"
-steps=8
+steps=9
 
 fail() { echo "❌ release: $*" >&2; exit 1; }
-[ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
+usage() { echo "usage: $0 [--apt-repo DIR]" >&2; exit 2; }
+apt_repo=""
+case "$#:${1:-}" in
+  0:) ;;
+  2:--apt-repo) [ -n "$2" ] || usage; mkdir -p "$2"; apt_repo="$(cd "$2" && pwd)" ;;
+  *) usage ;;
+esac
+case "$apt_repo/" in
+  "$dist"/*) fail "the apt repository cannot be kept in $dist, which each release empties" ;;
+esac
 
 cd "$ORVANNE_ROOT"
 command -v git >/dev/null || fail "git is missing: a release is made from a git checkout"
@@ -80,9 +98,10 @@ echo "Orvanne Tools $version, commit $commit ($(date -u -d "@$SOURCE_DATE_EPOCH"
 # osslsigncode and unzip: the final check looks into the Windows files, signed or not.
 # Node.js and npm: the bills' validator (tools/release/sbom_validate.sh).
 packages=("${ORVANNE_PACKAGES[@]}" dpkg-dev file lintian git xz-utils osslsigncode unzip)
+# reprepro: the apt repository, made when the release is signed with OpenPGP.
 read -r -a node <<<"$(orvanne_node_packages)"
 packages+=("${node[@]}")
-"$openpgp" && packages+=(gnupg)
+"$openpgp" && packages+=(gnupg reprepro)
 # The release built here needs the Windows tools when this machine is Debian 13.
 [ "$this_release" = trixie ] && packages+=("${ORVANNE_WINDOWS_PACKAGES[@]}" "${ORVANNE_WINDOWS_QT_PACKAGES[@]}")
 orvanne_install_missing 1 "$steps" "${packages[@]}"
@@ -142,8 +161,8 @@ packages_for() {
   printf '%s\n' "${list[@]}" | sort -u | paste -sd' '
 }
 
-# The files built on a release, as they are (each package already carries its
-# release's name: both are version <version>-1, built against their release).
+# The files built on a release, as they are (each package has its release's own
+# version, <version>-1~deb12u1 or ~deb13u1, and is named after it).
 take() {
   cp "$1"/* "$dist/"
 }
@@ -158,22 +177,33 @@ mkdir -p "$work/debian13"
 build_on trixie "$work/debian13" deb windows
 take "$work/debian13"
 
-orvanne_step 5 "$steps" "RELEASE.md"
+orvanne_step 5 "$steps" "dépôt apt (bookworm, trixie)"
+if "$openpgp"; then
+  repository="${apt_repo:-$work/apt}"
+  apt_url="${ORVANNE_APT_URL:-$(sed -n 's/^set(APT_URL "\(.*\)" CACHE STRING$/\1/p' CMakeLists.txt)}"
+  bash "$ORVANNE_ROOT/tools/release/apt_repository.sh" "$repository" "$apt_url" "$dist"/orvanne-tools_*.deb
+  cp -R "$repository/public" "$dist/apt"
+  [ -n "$apt_repo" ] || echo "Dépôt apt neuf, de cette seule version : --apt-repo DIR garde le dépôt d'une version à l'autre."
+else
+  echo "Pas de clé OpenPGP (ORVANNE_GPG_KEY) : pas de dépôt apt, qu'apt n'accepte que signé."
+fi
+
+orvanne_step 6 "$steps" "RELEASE.md"
 bash "$ORVANNE_ROOT/tools/release/describe.sh" "$dist" "$version" "$commit" "$authenticode" "$openpgp" \
   >"$dist/RELEASE.md"
 
-orvanne_step 6 "$steps" "SHA256SUMS"
+orvanne_step 7 "$steps" "SHA256SUMS"
 (cd "$dist" && find . -maxdepth 1 -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort |
    xargs -d '\n' sha256sum >SHA256SUMS)
 
-orvanne_step 7 "$steps" "signature OpenPGP de SHA256SUMS"
+orvanne_step 8 "$steps" "signature OpenPGP de SHA256SUMS"
 if "$openpgp"; then
   bash "$sign" openpgp "$dist/SHA256SUMS"
 else
   echo "Pas de clé OpenPGP (ORVANNE_GPG_KEY) : SHA256SUMS n'est pas signé."
 fi
 
-orvanne_step 8 "$steps" "vérification de la publication"
+orvanne_step 9 "$steps" "vérification de la publication"
 bash "$ORVANNE_ROOT/tools/release/check.sh" "$dist" ${ORVANNE_SIGN_CA:+--ca "$ORVANNE_SIGN_CA"}
 
 echo

@@ -3,7 +3,8 @@
 # copies them into a folder, each with its bill of materials (tools/release/sbom.py,
 # <download>.cdx.json):
 #   bash tools/release/build_package.sh deb <out folder>
-#       this release's .deb, named for it (orvanne-tools_<version>_amd64_debian12.deb)
+#       this release's .deb, of the version made for it
+#       (orvanne-tools_<version>-1~deb12u1_amd64.deb on Debian 12)
 #   bash tools/release/build_package.sh windows <out folder>
 #       the Windows installer and zip, their one bill, and the corresponding
 #       source of the Qt they ship (orvanne-tools-<version>-qt-source.tar: Debian's
@@ -54,12 +55,13 @@ case "$kind" in
     rm -rf "$build/_CPack_Packages" "$build"/orvanne-tools_*.deb
     (cd "$build" && cpack -G DEB >/dev/null)
     made=("$build"/orvanne-tools_*.deb)
-    # Both releases' packages have one name and version: the file says which it is.
+    # Each release's package has its own version (packaging/CMakeLists.txt), which
+    # its file's name, in Debian's form, carries.
     [ -f "${made[0]}" ] || fail "cpack made no package"
-    release="debian$(cut -d. -f1 /etc/debian_version)"
-    named="${made[0]%.deb}_$release.deb"
-    mv "${made[0]}" "$named"
-    made=("$named")
+    case "$(basename "${made[0]}")" in
+      orvanne-tools_*~deb[0-9]*u[0-9]*_amd64.deb) ;;
+      *) fail "$(basename "${made[0]}") is not named for a Debian release: a release's packages are built on Debian 12 or 13" ;;
+    esac
     ;;
   windows)
     preset=windows-package

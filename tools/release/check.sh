@@ -18,7 +18,12 @@
 # - every download (the source archive, each .deb, the Windows installer and
 #   zip) has its bill of materials, <download>.cdx.json (the Windows files one
 #   together); each bill is valid CycloneDX (tools/release/sbom_validate.sh) and
-#   names its downloads with their SHA-256.
+#   names its downloads with their SHA-256;
+# - apt/, the signed apt repository, when there is one (tools/release.sh with an
+#   OpenPGP key): each suite's InRelease and Release.gpg verify with the keyring
+#   it publishes (gpgv, as apt checks them), its index matches them, and it
+#   offers this release's package for that Debian release, the same bytes as
+#   the .deb beside it. With an OpenPGP key, RELEASE.md says why there is none.
 #
 # Every check runs, and each failure is told. Exit status: 0 the release is
 # whole; 1 a check failed or a tool is missing; 2 a wrong command line.
@@ -206,6 +211,60 @@ for reference in references:
         sys.exit(f"gives {reference['url']} another SHA-256 than the file's")
 PYTHON
   done
+fi
+
+# --- The apt repository -------------------------------------------------------------
+
+apt="$dist/apt"
+if [ -d "$apt" ]; then
+  keyring="$apt/orvanne-tools.gpg"
+  [ -f "$keyring" ] || bad "apt/: no keyring orvanne-tools.gpg"
+  for deb in "$dist"/*.deb; do
+    [ -f "$deb" ] || continue
+    version="$(dpkg-deb --field "$deb" Version)"
+    case "$version" in
+      *~deb12u*) suite=bookworm ;;
+      *~deb13u*) suite=trixie ;;
+      *) bad "$(basename "$deb"): version $version names no Debian release"; continue ;;
+    esac
+    release="$apt/dists/$suite"
+    if ! gpgv --keyring "$keyring" "$release/InRelease" >"$scratch/gpgv" 2>&1 ||
+       ! gpgv --keyring "$keyring" "$release/Release.gpg" "$release/Release" >>"$scratch/gpgv" 2>&1; then
+      bad "apt/dists/$suite: the signatures do not verify with apt/orvanne-tools.gpg:
+$(sed 's/^/    /' "$scratch/gpgv")"
+      continue
+    fi
+    # The index as InRelease vouches for it, and the package as the index does.
+    python3 - "$release" "$apt" "$deb" >"$scratch/apt" 2>&1 <<'PYTHON' && ok "apt/dists/$suite: signed, offers $(basename "$deb")" || bad "apt/dists/$suite: $(cat "$scratch/apt")"
+import hashlib, os, re, subprocess, sys
+release, apt, deb = sys.argv[1:]
+signed = subprocess.run(["gpgv", "--keyring", os.path.join(apt, "orvanne-tools.gpg"), "--output", "-",
+                         os.path.join(release, "InRelease")], capture_output=True, check=True).stdout.decode()
+if open(os.path.join(release, "Release"), encoding="utf-8").read() != signed:
+    sys.exit("Release is not the text that InRelease signs")
+sums = dict()
+for line in signed.split("SHA256:\n", 1)[1].splitlines():
+    if not line.startswith(" "):
+        break
+    digest, _, name = line.split()
+    sums[name] = digest
+index = os.path.join(release, "main/binary-amd64/Packages")
+data = open(index, "rb").read()
+if sums.get("main/binary-amd64/Packages") != hashlib.sha256(data).hexdigest():
+    sys.exit("its Packages index is not the one InRelease names")
+wanted = hashlib.sha256(open(deb, "rb").read()).hexdigest()
+for stanza in data.decode().split("\n\n"):
+    fields = dict(re.findall(r"^([A-Za-z0-9-]+): (.*)$", stanza, re.M))
+    if fields.get("SHA256") == wanted:
+        pooled = os.path.join(apt, fields["Filename"])
+        if not os.path.isfile(pooled) or hashlib.sha256(open(pooled, "rb").read()).hexdigest() != wanted:
+            sys.exit(f"{fields['Filename']} is not the package it lists")
+        sys.exit(0)
+sys.exit(f"its index does not offer {os.path.basename(deb)}")
+PYTHON
+  done
+elif [ -f "$dist/RELEASE.md" ] && ! grep -q 'no apt repository' "$dist/RELEASE.md"; then
+  bad "no apt/ repository, and RELEASE.md does not say why"
 fi
 
 if [ "$failures" -gt 0 ]; then

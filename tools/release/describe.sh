@@ -11,8 +11,8 @@ dist="$1" version="$2" commit="$3" authenticode="$4" openpgp="$5"
 purpose() {
   case "$1" in
     *.tar.xz) echo "the source code, to build the program (README.md, \`bash tools/run.sh\`)" ;;
-    *_debian12.deb) echo "the package for Debian 12: \`sudo apt install ./$1\`" ;;
-    *_debian13.deb) echo "the package for Debian 13: \`sudo apt install ./$1\`" ;;
+    *~deb12u*_amd64.deb) echo "the package for Debian 12: \`sudo apt install ./$1\`, or from the apt repository below" ;;
+    *~deb13u*_amd64.deb) echo "the package for Debian 13: \`sudo apt install ./$1\`, or from the apt repository below" ;;
     *-windows-x64.exe) echo "the installer for Windows 10 and 11 (64-bit), for the user alone, no administrator rights" ;;
     *-windows-x64.zip) echo "the same program for Windows, a folder to unpack anywhere and run \`orvanne_tools.exe\` from" ;;
     *-qt-source.tar) echo "the source of the Qt libraries that the Windows files ship, which their licence (LGPL-3.0) asks to offer: Debian's \`qt6-base\` source package as \`apt-get source\` gives it, the project's patches, the configure options and the script that built it" ;;
@@ -88,6 +88,29 @@ else
 The Windows files are **not signed** with Authenticode: Windows SmartScreen
 warns that the publisher is unknown ("Windows protected your PC"; "More info",
 then "Run anyway" installs it). Check the checksum above first.
+EOF
+fi
+
+if [ -d "$dist/apt" ]; then
+  cat <<'EOF'
+
+## The apt repository
+
+`apt/` is a signed apt repository holding both packages, each in the suite of
+its Debian release (`bookworm`, `trixie`), with the publisher's OpenPGP key as
+a keyring (`apt/orvanne-tools.gpg`) and, in each suite's folder, the
+`orvanne-tools.sources` that adds it to apt. Put online at the repository's
+address, it lets `sudo apt update && sudo apt upgrade` bring the next versions
+(README.md, "On Debian"; publishing it: docs/releasing.md).
+EOF
+else
+  cat <<'EOF'
+
+## The apt repository
+
+This release has **no apt repository**: apt accepts only a signed one, and the
+release was made without an OpenPGP key. Install the package for your Debian
+release with `sudo apt install ./<file>.deb`; apt will not update it.
 EOF
 fi
 

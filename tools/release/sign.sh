@@ -6,6 +6,9 @@
 #   bash tools/release/sign.sh verify-authenticode CAFILE FILE...
 #   bash tools/release/sign.sh openpgp FILE...               (writes FILE.asc)
 #   bash tools/release/sign.sh verify-openpgp FILE...        (reads FILE.asc)
+#   bash tools/release/sign.sh apt-release RELEASE INRELEASE RELEASE.GPG
+#       an apt repository's index, as reprepro's signing hook: RELEASE signed
+#       inline into INRELEASE and, detached, into RELEASE.GPG
 #   bash tools/release/sign.sh configured authenticode|openpgp
 #
 # Sourced, it defines orvanne_sign, which takes the same words:
@@ -261,8 +264,31 @@ orvanne_sign_verify_openpgp() {
   return "$failed"
 }
 
+# The two signatures apt reads of a suite's Release file, each written whole or
+# not at all.
+orvanne_sign_apt_release() {
+  [ "$#" -eq 3 ] || { orvanne_sign_usage; return; }
+  local release="$1" inline="$2" detached="$3" options target mode
+  orvanne_sign_require openpgp || return
+  options=(--batch --yes --local-user "$ORVANNE_GPG_KEY")
+  if orvanne_sign_set ORVANNE_GPG_PASS_FILE; then
+    options+=(--pinentry-mode loopback --passphrase-file "$ORVANNE_GPG_PASS_FILE")
+  fi
+  for target in "$inline" "$detached"; do
+    mode=--clearsign
+    [ "$target" = "$detached" ] && mode="--detach-sign --armor"
+    # shellcheck disable=SC2086 # two words for the detached signature
+    if ! gpg "${options[@]}" $mode --output "$target.partial" -- "$release"; then
+      rm -f -- "$target.partial"
+      orvanne_sign_say "$release: gpg could not sign it"
+      return 1
+    fi
+    mv -f -- "$target.partial" "$target" || return
+  done
+}
+
 orvanne_sign_usage() {
-  orvanne_sign_say "usage: sign.sh authenticode FILE... | verify-authenticode CAFILE FILE... | openpgp FILE... | verify-openpgp FILE... | configured authenticode|openpgp"
+  orvanne_sign_say "usage: sign.sh authenticode FILE... | verify-authenticode CAFILE FILE... | openpgp FILE... | verify-openpgp FILE... | apt-release RELEASE INRELEASE RELEASE.GPG | configured authenticode|openpgp"
   return 2
 }
 
@@ -275,6 +301,7 @@ orvanne_sign() {
     verify-authenticode) orvanne_sign_verify_authenticode "$@" ;;
     openpgp) orvanne_sign_openpgp "$@" ;;
     verify-openpgp) orvanne_sign_verify_openpgp "$@" ;;
+    apt-release) orvanne_sign_apt_release "$@" ;;
     configured)
       case "${1:-}" in
         authenticode | openpgp)
