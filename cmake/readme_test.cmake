@@ -1,5 +1,6 @@
 # Checks that README.md agrees with the project it describes:
-# - its clone command names the default of the GITHUB_URL build setting;
+# - its clone command names the default of the GITHUB_URL build setting, its
+#   lines for Debian users the default of APT_URL;
 # - its Quick start holds exactly the two commands; .ci/run runs the second on
 #   this machine, and both in a fresh Debian 13 root as an account with sudo;
 # - every link resolves: in it and in the project's pages it links, each file or
@@ -27,6 +28,14 @@ else()
   if(NOT address STREQUAL GITHUB_URL_DEFAULT)
     fail("the clone command names ${address}, GITHUB_URL defaults to ${GITHUB_URL_DEFAULT}")
   endif()
+endif()
+
+# The lines for Debian users name the apt repository at the default of APT_URL.
+file(STRINGS "${SOURCE_DIR}/CMakeLists.txt" apt_default REGEX "^set\\(APT_URL \"[^\"]+\" CACHE STRING$")
+string(REGEX REPLACE "^set\\(APT_URL \"([^\"]+)\".*" "\\1" apt_default "${apt_default}")
+string(FIND "${readme}" "<!-- apt: -->\n```sh\nsudo wget -qO /etc/apt/keyrings/orvanne-tools.gpg ${apt_default}/orvanne-tools.gpg " apt_lines)
+if(NOT apt_default OR apt_lines EQUAL -1)
+  fail("the lines for Debian users do not add the repository at APT_URL's default (${apt_default})")
 endif()
 
 # The Quick start: its first code block, commands without their comments.
