@@ -99,21 +99,30 @@ trap clean_up EXIT
 trap 'exit 130' INT TERM
 orvanne_unmount_under "$work" || fail "mounts remain under $work; unmount them first"
 orvanne_remove_unmounted "$work" || exit 1
-mkdir -p "$work/packages"
+mkdir -p "$work"
 
 # --- 1. The packages of two versions, each release's on that release ------------
+# ORVANNE_APT_TEST_PACKAGES names a folder that keeps them from one run to the
+# next, for the same commit: what it lacks is built into it.
+packages="${ORVANNE_APT_TEST_PACKAGES:-$work/packages}"
+mkdir -p "$packages"
+packages="$(cd "$packages" && pwd)"
 orvanne_step 2 7 "paquets 1.0.0 et 1.0.1 pour Debian 12 et 13"
+declare -A number=([bookworm]=12 [trixie]=13)
 for suite in bookworm trixie; do
-  if [ "$suite" = "$this_release" ]; then
-    build_packages "$work/packages"
+  if compgen -G "$packages/1.0.0/*~deb${number[$suite]}u1_amd64.deb" >/dev/null &&
+     compgen -G "$packages/1.0.1/*~deb${number[$suite]}u1_amd64.deb" >/dev/null; then
+    say "paquets pour Debian ${number[$suite]} repris de $packages"
+  elif [ "$suite" = "$this_release" ]; then
+    build_packages "$packages"
   else
-    ORVANNE_DEBIAN_OUT="$work/packages" bash "$ORVANNE_ROOT/tools/test_on_debian.sh" "$suite" bash -c \
+    ORVANNE_DEBIAN_OUT="$packages" bash "$ORVANNE_ROOT/tools/test_on_debian.sh" "$suite" bash -c \
       "source tools/setup.sh && orvanne_install_missing 1 1 ${ORVANNE_PACKAGES[*]} dpkg-dev file git &&
-       bash tools/release/apt_test.sh --build-packages '$work/packages'"
+       bash tools/release/apt_test.sh --build-packages '$packages'"
   fi
 done
 package() { # package <version> <debian number>
-  local made=("$work/packages/$1/orvanne-tools_$1-1~deb$2u1_amd64.deb")
+  local made=("$packages/$1/orvanne-tools_$1-1~deb$2u1_amd64.deb")
   [ -f "${made[0]}" ] || fail "no package $(basename "${made[0]}")"
   echo "${made[0]}"
 }
@@ -190,7 +199,9 @@ for n in 1 2 3; do [ -n "$(readme_line "$n")" ] || fail "README.md has no line $
 # Starts the installed program, headless; prints the Qt Widgets it loaded.
 starts() {
   local suite="$1" pid maps="" qt _
-  in_root "$suite" env QT_QPA_PLATFORM=offscreen orvanne_tools >"$work/program.log" 2>&1 &
+  # chroot and env each become the program: its process is the one started here.
+  chroot "$work/$suite" /usr/bin/env -i HOME=/root LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    PATH=/usr/local/bin:/usr/bin:/bin orvanne_tools >"$work/program.log" 2>&1 &
   pid=$!
   for _ in $(seq 60); do
     maps="$(cat "/proc/$pid/maps" 2>/dev/null)" || break
@@ -212,7 +223,6 @@ starts() {
 
 # --- 3. Installed as the README says ----------------------------------------------
 orvanne_step 4 7 "installation depuis le dépôt, comme le README le dit, dans des racines Debian 12 et 13 neuves"
-declare -A number=([bookworm]=12 [trixie]=13)
 for suite in bookworm trixie; do
   make_root "$suite"
   in_root "$suite" bash -c "$(readme_line 1)" || fail "Debian $suite: the README's line adding the repository failed"
