@@ -208,4 +208,5 @@ bash "$ORVANNE_ROOT/tools/release/check.sh" "$dist" ${ORVANNE_SIGN_CA:+--ca "$OR
 
 echo
 echo "✅ Orvanne Tools $version : $dist"
-(cd "$dist" && ls -l --time-style=+ | sed -n '2,$p' | awk '{ printf "   %10s  %s\n", $5, $NF }')
+(cd "$dist" && find . -maxdepth 1 -type f -printf '%s %f\n' | LC_ALL=C sort -k2 | awk '{ printf "   %10s  %s\n", $1, $2 }')
+[ ! -d "$dist/apt" ] || printf '   %10s  apt/ (%s files)\n' "" "$(find "$dist/apt" -type f | wc -l)"
