@@ -270,9 +270,11 @@ for suite in bookworm trixie; do
     cat "$work/apt.log" >&2
     fail "Debian $suite: apt took the repository signed with another key"
   fi
-  grep -q "NO_PUBKEY ${other: -16}" "$work/apt.log" ||
-    { cat "$work/apt.log" >&2; fail "Debian $suite: apt did not say that the key is not the repository's"; }
-  say "Debian $suite : dépôt signé d'une autre clé refusé (NO_PUBKEY ${other: -16})"
+  # Debian 12's apt says NO_PUBKEY and the key's long id; Debian 13's, through
+  # sqv, that the key is missing, by its fingerprint.
+  grep -qi "${other: -16}" "$work/apt.log" ||
+    { cat "$work/apt.log" >&2; fail "Debian $suite: apt did not name the key it lacks, ${other}"; }
+  say "Debian $suite : dépôt signé d'une autre clé refusé ($(grep -io "[^ ]*${other: -16}" "$work/apt.log" | head -n 1))"
 
   sed -i "s|^URIs: .*|URIs: http://127.0.0.1:$port/changed|" "$work/$suite$sources"
   in_root "$suite" apt-get update >"$work/apt.log" 2>&1 ||
