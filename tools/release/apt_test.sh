@@ -309,7 +309,7 @@ in_root bookworm bash -c 'apt-get update && apt-get upgrade --without-new-pkgs &
 [ "$(installed bookworm)" = "1.0.1-1~deb13u1" ] ||
   fail "Debian 12 → 13: the program is $(installed bookworm), not the Debian 13 build 1.0.1-1~deb13u1"
 qt="$(starts bookworm)"
-qt_13="$(in_root bookworm dpkg-query -W -f='${Version}' libqt6widgets6t64 2>/dev/null)" ||
+qt_13="$(in_root bookworm dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null)" ||
   fail "Debian 12 → 13: Debian 13's Qt Widgets is not installed"
 [[ "$qt_13" == "$qt"* ]] || fail "Debian 12 → 13: the program loaded Qt Widgets $qt, not Debian 13's $qt_13"
 say "Debian 12 → 13 en $((SECONDS - upgrade_start)) s : $(installed bookworm) installé ; le programme démarre sur Qt $qt"
