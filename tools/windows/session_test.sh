@@ -20,7 +20,8 @@
 # it too (tools/windows/notices.py check: every file, the uninstaller included,
 # named; every component compiled into its Qt named).
 #
-# The Wine prefix and everything else live in the desktop's scratch folder.
+# The Wine prefix (tools/windows/wine_session.sh) and everything else live in
+# the desktop's scratch folder.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -40,68 +41,13 @@ fi
 
 installer="$1" portable="$2" reference="$3" amount="$4" picture="${5:-}"
 scratch="$ORVANNE_DESKTOP_SCRATCH"
-export WINEPREFIX="$scratch/wine"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 title="${ORVANNE_WINDOW_TITLE:-Orvanne Tools v1.0.0}"
-registry_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\example.orvanne.OrvanneTools'
 
 say() { echo "session Windows : $*"; }
 fail() { echo "❌ session Windows : $*" >&2; exit 1; }
 
-stop() {
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-}
-trap stop EXIT
-
-# Polls a command until it succeeds, for at most $1 seconds.
-wait_for() {
-  local seconds="$1"
-  shift
-  local end=$((SECONDS + seconds))
-  until "$@" 2>/dev/null; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.3
-  done
-}
-# The X window whose title is exactly $1, once viewable, activated, printed
-# (tools/x11_window.sh: a search that meets a window going, a closing menu, is
-# made again; so is an act that ends on an X error).
-window_of() {
-  local window
-  window="$(bash "$here/../x11_window.sh" wait --exact "$1" 60)" || fail "aucune fenêtre « $1 »"
-  bash "$here/../x11_window.sh" act windowactivate --sync "$window" >/dev/null 2>&1 \
-    || bash "$here/../x11_window.sh" act windowfocus --sync "$window"
-  printf '%s\n' "$window"
-}
-# The registry key of the uninstaller, if there.
-registered() { wine reg query "$registry_key" >/dev/null 2>&1; }
-# Every file and folder of drive C:, but Wine's own temporary files.
-drive_c_listing() {
-  (cd "$WINEPREFIX/drive_c" && find . -path './users/*/Temp' -prune -o -path './windows' -prune \
-    -o -print | LC_ALL=C sort)
-}
-
-start=$SECONDS
-mkdir -p "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-# No persistent server: once the last Windows program of a step has ended, Wine's
-# server ends too, and "wineserver -w" waits for that (the uninstaller runs as a
-# copy of itself that it starts and leaves running).
-wineserver -w
-# Stand-ins for the fonts of Windows that Wine lacks: Liberation Sans, whose
-# metrics are Arial's, for Segoe UI and Arial, and Symbola's outlined
-# pictographs for Segoe UI Emoji and Segoe UI Symbol (no colour emoji).
-for stand_in in "Segoe UI=Liberation Sans" "Arial=Liberation Sans" \
-                "Segoe UI Emoji=Symbola" "Segoe UI Symbol=Symbola"; do
-  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${stand_in%%=*}" /d "${stand_in#*=}" /f \
-    >/dev/null 2>&1
-done
-wineserver -w
-say "préfixe Wine prêt en $((SECONDS - start)) s"
-local_appdata="$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' | tr -d '\r')")"
-start_menu="$(winepath -u "$(wine cmd /c 'echo %APPDATA%' | tr -d '\r')")/Microsoft/Windows/Start Menu/Programs"
+source "$here/wine_session.sh"
+prepare_prefix
 before="$(drive_c_listing)"
 
 # 1. The silent install.
@@ -123,35 +69,8 @@ fi
 registered || fail "le désinstalleur n'est pas inscrit ($registry_key)"
 say "installé sans droits d'administrateur dans $installed"
 
-# Starts a program of the Windows delivery; its window must come up.
-program_pid=""
-start_program() {
-  (cd "$(dirname "$1")" && exec wine "$1") &
-  program_pid=$!
-  window="$(window_of "$title")"
-}
-program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-# Ends the program through Fichier > Quitter (the menu's last entry); status 0.
-# Keys can outrun Wine's menu: each try waits for the program's end, then closes
-# whatever is open and tries again.
-quit_program() {
-  for _ in 1 2 3; do
-    bash "$here/../x11_window.sh" act windowactivate --sync "$window" >/dev/null 2>&1 || true
-    xdotool key --clearmodifiers alt+f
-    sleep 1
-    xdotool key Up
-    sleep 0.5
-    xdotool key Return
-    wait_for 10 program_ended && break
-    xdotool key Escape Escape
-  done
-  local status=0
-  wait "$program_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "le programme s'est terminé avec le statut $status"
-}
-
 # 2. Focus on the amount at start: what is typed replaces it; Return calculates.
-start_program "$installed/orvanne_tools.exe"
+start_program "$installed/orvanne_tools.exe" "$title"
 sleep 1
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 50 "$amount"
@@ -202,7 +121,7 @@ mkdir -p "$scratch/portable"
 unzip -q "$portable" -d "$scratch/portable"
 program="$(find "$scratch/portable" -name orvanne_tools.exe | head -n 1)"
 [ -n "$program" ] || fail "pas de orvanne_tools.exe dans $portable"
-start_program "$program"
+start_program "$program" "$title"
 quit_program
 say "le programme du zip portable démarre et se ferme"
 echo "✅ Session Windows sous Wine réussie."
