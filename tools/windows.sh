@@ -7,8 +7,10 @@
 #                                      tests under Wine, the installer and the
 #                                      portable zip, and a session of the
 #                                      installed program driven by real keys,
-#                                      and what UI Automation (Narrator, NVDA)
-#                                      reads of it, under Wine 10; then the
+#                                      the installer of a newer version run
+#                                      over it and back, and what UI
+#                                      Automation (Narrator, NVDA) reads of
+#                                      the program, under Wine 10; then the
 #                                      installer and the zip built twice must
 #                                      be the same bytes, signed with throwaway
 #                                      keys, and the signing test; the folder's
@@ -31,7 +33,7 @@ case "${1:-}" in
   "") ;;
   *) echo "usage: $0 [--libs-only]" >&2; exit 2 ;;
 esac
-steps=9
+steps=10
 "$libs_only" && steps=5
 
 # What the Qt-free libraries' build and tests take, and for the whole edition
@@ -95,13 +97,22 @@ ORVANNE_QT_RECORD="$qt/orvanne" bash "$ORVANNE_ROOT/tools/windows/session_test.s
   "$ORVANNE_ROOT/orvanne_tools/window/tests/export_180000.csv" 180000 \
   "$build/fenetre-wine.png"
 
-orvanne_step 7 "$steps" "lecteurs d'écran : ce que UI Automation donne à Narrateur et NVDA"
+orvanne_step 7 "$steps" "mises à jour sous Wine : l'installateur d'une version plus récente par-dessus celle-ci, et l'inverse"
+start=$SECONDS
+newer="$(bash "$ORVANNE_ROOT/tools/windows/newer_version.sh" "$ORVANNE_ROOT/build-windows-newer/publication")"
+mapfile -t newer <<<"$newer"
+echo "Version plus récente construite en $((SECONDS - start)) s"
+start=$SECONDS
+bash "$ORVANNE_ROOT/tools/windows/upgrade_test.sh" "$installer" "$portable" "${newer[@]}"
+echo "Mises à jour : $((SECONDS - start)) s"
+
+orvanne_step 8 "$steps" "lecteurs d'écran : ce que UI Automation donne à Narrateur et NVDA"
 bash "$ORVANNE_ROOT/tools/windows/uia_test.sh" "$installer"
 
-orvanne_step 8 "$steps" "reproductibilité : installateur et zip signés construits deux fois, dans deux dossiers, octet pour octet"
+orvanne_step 9 "$steps" "reproductibilité : installateur et zip signés construits deux fois, dans deux dossiers, octet pour octet"
 bash "$ORVANNE_ROOT/tools/release/reproducible_test.sh" windows --signed
 
-orvanne_step 9 "$steps" "signatures : Authenticode de l'installateur et OpenPGP, avec des clés jetables ; avis de tiers"
+orvanne_step 10 "$steps" "signatures : Authenticode de l'installateur et OpenPGP, avec des clés jetables ; avis de tiers"
 bash "$ORVANNE_ROOT/tools/release/signing_test.sh" "$installer"
 bash "$ORVANNE_ROOT/tools/windows/notices_test.sh"
 
