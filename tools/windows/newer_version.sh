@@ -39,8 +39,10 @@ version="$(sed -n 's/^project(orvanne_tools VERSION \([0-9]*\.[0-9]*\.[0-9]*\) .
 newer="${version%.*}.$((${version##*.} + 1))"
 sed -i "s/^project(orvanne_tools VERSION $version /project(orvanne_tools VERSION $newer /" "$copy/CMakeLists.txt"
 sed -i 's/LICENSE\.txt/LICENCE.txt/g' "$copy/packaging/windows/CMakeLists.txt"
-grep -q "VERSION $newer " "$copy/CMakeLists.txt" && grep -q 'RENAME LICENCE.txt' "$copy/packaging/windows/CMakeLists.txt" ||
+if ! grep -q "VERSION $newer " "$copy/CMakeLists.txt" ||
+   ! grep -q 'RENAME LICENCE.txt' "$copy/packaging/windows/CMakeLists.txt"; then
   fail "la copie n'a pas pu être changée"
+fi
 
 echo "version plus récente : $newer, construite dans $copy" >&2
 rm -rf "$copy/publication"

@@ -46,6 +46,7 @@ title="${ORVANNE_WINDOW_TITLE:-Orvanne Tools v1.0.0}"
 say() { echo "session Windows : $*"; }
 fail() { echo "❌ session Windows : $*" >&2; exit 1; }
 
+# shellcheck source=tools/windows/wine_session.sh
 source "$here/wine_session.sh"
 prepare_prefix
 before="$(drive_c_listing)"

@@ -75,6 +75,7 @@ older_version="$(version_of "$older")"
 newer_version="$(version_of "$newer")"
 [ "$older_version" != "$newer_version" ] || fail "les deux installateurs sont de la même version, $older_version"
 
+# shellcheck source=tools/windows/wine_session.sh
 source "$here/wine_session.sh"
 # The installer's caption, the title of its questions; its window adds the
 # page's subcaption, a space for every page (NSIS's Modern UI).
