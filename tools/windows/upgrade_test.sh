@@ -153,7 +153,8 @@ new_box() { local window; window="$(box_window)" && [ -n "$window" ] && [ "$wind
 # uninstaller it runs, waited for); Wine's server stays while the program runs.
 silent_run() {
   local status=0
-  wine "$1" /S || status=$?
+  timeout 300 wine "$1" /S || status=$?
+  [ "$status" -ne 124 ] || fail "$(basename "$1") /S ne s'est pas terminé en 5 minutes"
   [ "$status" -eq "$2" ] || fail "$(basename "$1") /S : code de sortie $status ; attendu : $2"
 }
 # Starts an installer, shown, in the background: installer_pid.
@@ -165,6 +166,7 @@ start_installer() {
 # Waits for the installer started last to end, with exit code $1.
 installer_ends_with() {
   local status=0
+  wait_for 300 process_ended "$installer_pid" || fail "l'installateur ne s'est pas terminé en 5 minutes"
   wait "$installer_pid" || status=$?
   [ "$status" -eq "$1" ] || fail "l'installateur s'est terminé avec le code $status ; attendu : $1"
 }

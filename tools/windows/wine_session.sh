@@ -93,13 +93,14 @@ program_of_window() {
   program_pid="$(xdotool getwindowpid "$window")"
   program_child=false
 }
-# Whether the program has ended: gone, or a zombie left for its parent to reap.
-program_ended() {
+# Whether the process $1 has ended: gone, or a zombie left for its parent to reap.
+process_ended() {
   local stat
-  read -r stat 2>/dev/null < "/proc/$program_pid/stat" || return 0
+  read -r stat 2>/dev/null < "/proc/$1/stat" || return 0
   stat="${stat##*) }"
   [ "${stat%% *}" = Z ]
 }
+program_ended() { process_ended "$program_pid"; }
 # Ends the program through Fichier > Quitter (the menu's last entry); status 0
 # where it is known (a program started by start_program).
 # Keys can outrun Wine's menu: each try waits for the program's end, then closes
