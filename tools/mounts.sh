@@ -40,3 +40,19 @@ orvanne_remove_unmounted() {
   fi
   rm -rf --one-file-system -- "$folder"
 }
+
+# Ends, at once, every process whose root directory is the folder or lies under
+# it (what a chroot left running), and says how many there were, after the
+# name given: orvanne_end_processes_in <folder> <who says it>.
+orvanne_end_processes_in() {
+  local folder="$1" who="$2" pids=() proc link
+  for proc in /proc/[0-9]*; do
+    link="$(readlink "$proc/root" 2>/dev/null)" || continue
+    if [ "$link" = "$folder" ] || [[ "$link" == "$folder/"* ]]; then pids+=("${proc#/proc/}"); fi
+  done
+  if [ "${#pids[@]}" -gt 0 ]; then
+    echo "$who: ending ${#pids[@]} processes left in $folder"
+    kill -KILL "${pids[@]}" 2>/dev/null || true
+    sleep 1
+  fi
+}

@@ -76,16 +76,7 @@ source "$ORVANNE_ROOT/tools/mounts.sh"
 clean_up() {
   local status=$?
   if [ -d "$root" ]; then
-    local pids=() link
-    for proc in /proc/[0-9]*; do
-      link="$(readlink "$proc/root" 2>/dev/null)" || continue
-      if [ "$link" = "$root" ]; then pids+=("${proc#/proc/}"); fi
-    done
-    if [ "${#pids[@]}" -gt 0 ]; then
-      echo "test_on_debian: ending ${#pids[@]} processes left in the root"
-      kill -KILL "${pids[@]}" 2>/dev/null || true
-      sleep 1
-    fi
+    orvanne_end_processes_in "$root" test_on_debian
     orvanne_unmount_under "$work" || status=1
     orvanne_remove_unmounted "$work" || status=1
   fi

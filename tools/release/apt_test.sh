@@ -83,11 +83,8 @@ server=""
 clean_up() {
   local status=$? proc link
   [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
-  # Whatever still runs inside a root (a program started, gpg's agent).
-  for proc in /proc/[0-9]*; do
-    link="$(readlink "$proc/root" 2>/dev/null)" || continue
-    [[ "$link" == "$work/"* ]] && kill -KILL "${proc#/proc/}" 2>/dev/null
-  done
+  # Whatever still runs inside a root (a program started), and gpg's agent.
+  orvanne_end_processes_in "$work" apt_test
   [ ! -d "$work/gnupg" ] || GNUPGHOME="$work/gnupg" gpgconf --kill all 2>/dev/null || true
   if [ -d "$work" ]; then
     orvanne_unmount_under "$work" || status=1
@@ -101,7 +98,7 @@ orvanne_unmount_under "$work" || fail "mounts remain under $work; unmount them f
 orvanne_remove_unmounted "$work" || exit 1
 mkdir -p "$work"
 
-# --- 1. The packages of two versions, each release's on that release ------------
+# --- 2. The packages of two versions, each release's on that release ------------
 # ORVANNE_APT_TEST_PACKAGES names a folder that keeps them from one run to the
 # next, for the same commit: what it lacks is built into it.
 packages="${ORVANNE_APT_TEST_PACKAGES:-$work/packages}"
@@ -127,7 +124,7 @@ package() { # package <version> <debian number>
   echo "${made[0]}"
 }
 
-# --- 2. The repository, signed, served ------------------------------------------
+# --- 3. The repository, signed, served ------------------------------------------
 orvanne_step 3 7 "dépôt signé avec une clé jetable, servi en HTTP"
 export GNUPGHOME="$work/gnupg"
 mkdir -m 700 "$GNUPGHOME"
@@ -221,32 +218,34 @@ starts() {
   echo "${qt#libQt6Widgets.so.}"
 }
 
-# --- 3. Installed as the README says ----------------------------------------------
+# --- 4. Installed as the README says ----------------------------------------------
+# Runs README line <n> in the root of <suite>, which must then have <version> of
+# the program installed, for that release, and the program must start.
+readme_brings() {
+  local suite="$1" n="$2" version="$3-1~deb${number[$1]}u1" qt
+  in_root "$suite" bash -c "$(readme_line "$n")" >"$work/apt.log" 2>&1 ||
+    { tail -n 30 "$work/apt.log" >&2; fail "Debian $suite: the README's line $n failed"; }
+  [ "$(installed "$suite")" = "$version" ] ||
+    fail "Debian $suite: after the README's line $n, $(installed "$suite") is installed, not $version"
+  qt="$(starts "$suite")"
+  say "Debian $suite : ligne $n du README : $version installé ; le programme démarre sur Qt $qt"
+}
+
 orvanne_step 4 7 "installation depuis le dépôt, comme le README le dit, dans des racines Debian 12 et 13 neuves"
 for suite in bookworm trixie; do
   make_root "$suite"
   in_root "$suite" bash -c "$(readme_line 1)" || fail "Debian $suite: the README's line adding the repository failed"
-  in_root "$suite" bash -c "$(readme_line 2)" >"$work/apt.log" 2>&1 ||
-    { tail -n 30 "$work/apt.log" >&2; fail "Debian $suite: the README's install line failed"; }
-  [ "$(installed "$suite")" = "1.0.0-1~deb${number[$suite]}u1" ] ||
-    fail "Debian $suite: installed $(installed "$suite"), not 1.0.0-1~deb${number[$suite]}u1"
-  qt="$(starts "$suite")"
-  say "Debian $suite : $(installed "$suite") installé ; le programme démarre sur Qt $qt"
+  readme_brings "$suite" 2 1.0.0
 done
 
-# --- 4. The next version, through the same repository -----------------------------
+# --- 5. The next version, through the same repository -----------------------------
 orvanne_step 5 7 "1.0.1 ajoutée au même dépôt : la ligne de mise à jour du README l'apporte"
 publish "$(package 1.0.1 12)" "$(package 1.0.1 13)"
 for suite in bookworm trixie; do
-  in_root "$suite" bash -c "$(readme_line 3)" >"$work/apt.log" 2>&1 ||
-    { tail -n 30 "$work/apt.log" >&2; fail "Debian $suite: the README's upgrade line failed"; }
-  [ "$(installed "$suite")" = "1.0.1-1~deb${number[$suite]}u1" ] ||
-    fail "Debian $suite: after the upgrade, $(installed "$suite"), not 1.0.1-1~deb${number[$suite]}u1"
-  qt="$(starts "$suite")"
-  say "Debian $suite : mis à jour en $(installed "$suite") ; le programme démarre sur Qt $qt"
+  readme_brings "$suite" 3 1.0.1
 done
 
-# --- 5. What apt refuses -------------------------------------------------------------
+# --- 6. What apt refuses -------------------------------------------------------------
 orvanne_step 6 7 "apt refuse un dépôt signé d'une autre clé, et un paquet changé"
 # The repository, its indexes re-signed with another key.
 cp -R "$repository/public" "$work/served/other-key"
@@ -293,7 +292,7 @@ for suite in bookworm trixie; do
   in_root "$suite" apt-get update >/dev/null
 done
 
-# --- 6. Debian 12 moved to Debian 13 --------------------------------------------------
+# --- 7. Debian 12 moved to Debian 13 --------------------------------------------------
 orvanne_step 7 7 "racine Debian 12 passée à Debian 13 : le programme devient la version construite pour Debian 13"
 # The Debian 13 root has served.
 orvanne_unmount_under "$work/trixie" && rm -rf --one-file-system "$work/trixie"
