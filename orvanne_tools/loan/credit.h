@@ -12,6 +12,8 @@
 // No argument is validated. None of these functions throws.
 #pragma once
 
+#include "arithmetique_double.h"
+
 #include <optional>
 #include <vector>
 

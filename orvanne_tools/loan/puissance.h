@@ -8,6 +8,8 @@
 // from integer and double arithmetic alone, and rounded once.
 #pragma once
 
+#include "arithmetique_double.h"
+
 #include <optional>
 
 // base^exposant, correctly rounded (the exact power rounded once, to the nearest

@@ -1,0 +1,30 @@
+# Compiles each source of the loan library twice, checking its syntax only: as
+# the build does (it must pass), then with the x87 unit's arithmetic (it must
+# fail, saying why).
+#   cmake -DCXX=<compiler> -DLOAN_DIR=<orvanne_tools/loan> -P x87_refused.cmake
+cmake_minimum_required(VERSION 3.25)
+set(failures "")
+foreach(source credit.cpp puissance.cpp)
+  foreach(arithmetic sse x87)
+    set(options -std=c++20 -fsyntax-only -ffp-contract=off "-I${LOAN_DIR}")
+    if(arithmetic STREQUAL x87)
+      list(APPEND options -mfpmath=387)
+    endif()
+    execute_process(COMMAND "${CXX}" ${options} "${LOAN_DIR}/${source}"
+                    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(arithmetic STREQUAL sse AND NOT status EQUAL 0)
+      string(APPEND failures "${source} does not compile as the build compiles it:\n${output}\n")
+    elseif(arithmetic STREQUAL x87)
+      if(status EQUAL 0)
+        string(APPEND failures "${source} compiles with -mfpmath=387: the x87 build is not refused\n")
+      elseif(NOT output MATCHES "needs every double operation rounded to double")
+        string(APPEND failures "${source} with -mfpmath=387 fails for another reason:\n${output}\n")
+      else()
+        message(STATUS "${source}: refused with -mfpmath=387")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
