@@ -19,6 +19,7 @@ ORVANNE_TEST_PACKAGES=(
   libx11-dev locales     # a test's X client; the French locale
   dpkg-dev file desktop-file-utils lintian appstream  # package check
   git diffoscope-minimal  # the package built twice from the checkout's files, and what differs
+  mmdebstrap  # a scratch Debian root: the wait for a busy package manager, tested there
   weston qt6-wayland mutter  # Wayland tests: weston, and mutter, GNOME's compositor
   dbus-daemon dbus-bin at-spi2-core python3-gi gir1.2-atspi-2.0 openbox  # accessibility bus test: D-Bus session, at-spi2-core's bus, libatspi for Python, window manager
   # Desktop tests (with openbox above): GNOME's and qt6ct's platform themes
@@ -63,6 +64,49 @@ orvanne_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# apt-get with the words given, as root or through sudo, non-interactive, waiting
+# for the package manager while another program holds it: unattended-upgrades
+# at a machine's first boot, a software centre, another apt-get. apt takes its
+# locks before it changes anything and, when one is held, ends at once saying so
+# (in the user's language, but naming the lock's file): then it is run again,
+# every few seconds, after saying once which program holds it, up to
+# ORVANNE_APT_LOCK_WAIT seconds (10 minutes by default). Past that, the run
+# stops with a sentence saying who holds it and what to do.
+orvanne_apt_get() {
+  local limit="${ORVANNE_APT_LOCK_WAIT:-600}" started=$SECONDS said=false errors status holder pid name patience
+  patience="$((limit / 60)) min"
+  [ $((limit % 60)) -eq 0 ] || patience="$limit s"
+  errors="$(mktemp "${TMPDIR:-/tmp}/orvanne-apt.XXXXXX")"
+  while true; do
+    status=0
+    orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -qE '/var/lib/dpkg/lock|/var/lib/apt/lists/lock|/var/cache/apt/archives/lock' "$errors"; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      return "$status"
+    fi
+    # Who holds it: apt names the process ("process 1234 (apt-get)"), in any
+    # language; its name comes from /proc when apt gives none.
+    holder="un autre programme"
+    pid="$(grep -oE '/var/(lib|cache)/[a-z/-]*lock[^0-9]*[0-9]+' "$errors" | grep -oE '[0-9]+$' | head -n 1)"
+    if [ -n "$pid" ]; then
+      name="$(cat "/proc/$pid/comm" 2>/dev/null)" || name=""
+      holder="un autre programme (${name:+$name, }processus $pid)"
+    fi
+    if [ $((SECONDS - started)) -ge "$limit" ]; then
+      cat "$errors" >&2
+      rm -f "$errors"
+      echo "❌ Depuis plus de $patience, ${holder} installe des paquets et tient le gestionnaire de paquets : attendez qu'il ait fini (ou, s'il est bloqué, arrêtez-le), puis relancez « bash ${0#"${ORVANNE_ROOT:-}/"} »." >&2
+      return 1
+    fi
+    if ! "$said"; then
+      echo "⏳ ${holder^} installe des paquets : attente de la fin (au plus $patience)…"
+      said=true
+    fi
+    sleep 5
+  done
+}
+
 # Stops the run at once, with one sentence saying what to run as root, when the
 # installation needs root and this account is neither root nor allowed sudo.
 orvanne_require_root() {
@@ -101,8 +145,8 @@ orvanne_install_missing() {
   fi
   orvanne_require_root "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
   orvanne_step "$step" "$of" "paquets : installation $(orvanne_packages_said "${#missing[@]}")"
-  orvanne_as_root apt-get update -q
-  orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  orvanne_apt_get update -q
+  orvanne_apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # The first step of run.sh and test.sh: orvanne_install_packages <n> <of> [tests].
@@ -148,8 +192,8 @@ orvanne_install_packages() {
       note=" (premier lancement : quelques minutes ; téléchargement et place sur le disque : voir docs/figures.md)"
     fi
     orvanne_step "$step" "$of" "paquets : installation $(orvanne_packages_said "${#missing[@]}")${note}"
-    orvanne_as_root apt-get update -q
-    orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    orvanne_apt_get update -q
+    orvanne_apt_get install -y -q --no-install-recommends "${missing[@]}"
   else
     orvanne_step "$step" "$of" "paquets : tout est déjà installé, sauf la langue fr_FR.UTF-8"
   fi

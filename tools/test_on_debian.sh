@@ -60,8 +60,9 @@ case "$suite" in
   *) fail "unknown suite $suite: bookworm or trixie" ;;
 esac
 if ! command -v mmdebstrap >/dev/null 2>&1; then
-  apt-get update -q
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends mmdebstrap
+  source "$ORVANNE_ROOT/tools/setup.sh"
+  orvanne_apt_get update -q
+  orvanne_apt_get install -y -q --no-install-recommends mmdebstrap
 fi
 
 work="$ORVANNE_ROOT/build-debian-$suite"

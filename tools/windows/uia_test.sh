@@ -71,9 +71,8 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   orvanne_require_root "apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
   say "installation de ${missing[*]}"
-  orvanne_as_root apt-get update -q
-  orvanne_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    "${missing[@]}" >/dev/null
+  orvanne_apt_get update -q
+  orvanne_apt_get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/orvanne-uia.XXXXXX")"
