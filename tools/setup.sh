@@ -64,6 +64,38 @@ orvanne_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# What this source is, in a git checkout or in an unpacked source archive (a
+# release's orvanne-tools-<version>.tar.xz, `git archive`), which has no
+# history: git archive writes the commit and its time into
+# tools/release/archive.txt. orvanne_source_commit prints "<commit> <time>";
+# it fails, saying so, where neither tells.
+orvanne_source_commit() {
+  if [ -e "$ORVANNE_ROOT/.git" ]; then
+    git -C "$ORVANNE_ROOT" log -1 --format='%H %ct'
+    return
+  fi
+  local commit time
+  commit="$(sed -n 's/^commit \([0-9a-f]\{40\}\)$/\1/p' "$ORVANNE_ROOT/tools/release/archive.txt" 2>/dev/null)"
+  time="$(sed -n 's/^time \([0-9]\{1,\}\)$/\1/p' "$ORVANNE_ROOT/tools/release/archive.txt" 2>/dev/null)"
+  if [ -z "$commit" ] || [ -z "$time" ]; then
+    echo "❌ $ORVANNE_ROOT n'est ni un dépôt git ni une archive source faite par git archive : impossible de dire de quel commit il vient." >&2
+    return 1
+  fi
+  echo "$commit $time"
+}
+# The project's own files, NUL-separated, relative to its folder: git's list in a
+# checkout (its ignored files left out, its new ones in); in a source archive,
+# every file but what builds and runs made (the patterns of .gitignore).
+orvanne_source_files() {
+  if [ -e "$ORVANNE_ROOT/.git" ]; then
+    git -C "$ORVANNE_ROOT" ls-files -z --cached --others --exclude-standard
+    return
+  fi
+  (cd "$ORVANNE_ROOT" &&
+     find . \( -path './build*' -o -path ./out -o -path ./dist -o -name .cache -o -name __pycache__ \) -prune \
+       -o -type f ! -name '*.pyc' ! -name '*.swp' ! -name compile_commands.json -printf '%P\0' | LC_ALL=C sort -z)
+}
+
 # apt-get with the words given, as root or through sudo, non-interactive, waiting
 # for the package manager while another program holds it: unattended-upgrades
 # at a machine's first boot, a software centre, another apt-get. apt takes its

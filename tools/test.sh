@@ -2,7 +2,8 @@
 # Builds everything in build-test/ with warnings as errors and runs every test;
 # then a short fuzzing run (build-fuzz/), the Debian package check, the
 # licences (reuse lint) and the package's bill of materials, the package built
-# twice in two folders to the same bytes (as releases are), and the whole
+# twice in two folders to the same bytes (as releases are), from the source
+# archive of HEAD (tools/release/archive_test.sh), and the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
 # It never touches build/, the folder of run.sh. Every tool the tests use is
 # installed first, so a test that skips fails the run (ORVANNE_REQUIRE_ALL=1).
@@ -30,8 +31,8 @@ orvanne_step 6 10 "vérification du paquet Debian (build-test/)"
 bash "$ORVANNE_ROOT/tools/package_test.sh" "$build"
 orvanne_step 7 10 "licences : reuse lint, et la nomenclature CycloneDX du paquet validée (build-test/)"
 bash "$ORVANNE_ROOT/tools/release/licensing_test.sh" "$build"
-orvanne_step 8 10 "reproductibilité : le paquet Debian construit deux fois, dans deux dossiers, octet pour octet"
-bash "$ORVANNE_ROOT/tools/release/reproducible_test.sh" deb
+orvanne_step 8 10 "archive source de HEAD : le paquet Debian construit deux fois depuis elle, sans git, dans deux dossiers, octet pour octet"
+bash "$ORVANNE_ROOT/tools/release/archive_test.sh"
 orvanne_step 9 10 "sanitizers : tous les tests sous AddressSanitizer et UndefinedBehaviorSanitizer (build-asan/)"
 bash "$ORVANNE_ROOT/tools/sanitize.sh"
 orvanne_step 10 10 "cas qui demandent les droits de root (build-test/ et build-asan/)"

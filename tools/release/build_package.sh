@@ -14,11 +14,12 @@
 # The builds are the presets "package" (build-package/) and "windows-package"
 # (build-windows-package/): the program alone, its source and build folders
 # mapped out of the binaries (ORVANNE_REPRODUCIBLE). Every time the packages
-# record is SOURCE_DATE_EPOCH: the environment's if set (a source archive has no
-# history), else the time of the commit checked out. The same commit then gives
-# the same bytes, whatever folder it is checked out in. The bills name the
-# commit checked out, or ORVANNE_COMMIT where there is no history (a copy of
-# the checkout's files, as tools/release/reproducible_test.sh makes).
+# record is SOURCE_DATE_EPOCH: the environment's if set, else the time of the
+# commit checked out, or of the commit a source archive was made from (its
+# tools/release/archive.txt). The same commit then gives the same bytes,
+# whatever folder it is checked out in. The bills name that commit, or
+# ORVANNE_COMMIT when set (a copy of the checkout's files, as
+# tools/release/reproducible_test.sh makes, has neither history nor archive).
 #
 # The Windows kind takes Qt for Windows from its cache (tools/windows/build_qt.sh
 # builds it when missing) and needs what tools/windows.sh installs. Prints the
@@ -35,11 +36,12 @@ kind="$1"
 mkdir -p "$2"
 out="$(cd "$2" && pwd)"
 
-commit="$(git -C "$ORVANNE_ROOT" rev-parse HEAD 2>/dev/null)" || commit="${ORVANNE_COMMIT:-}"
-[ -n "$commit" ] || fail "no git history to name the commit from, and no ORVANNE_COMMIT"
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH="$(git -C "$ORVANNE_ROOT" log -1 --format=%ct 2>/dev/null)" ||
-    fail "no SOURCE_DATE_EPOCH and no git history to take it from"
+commit="${ORVANNE_COMMIT:-}"
+if [ -z "$commit" ] || [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  source_commit="$(orvanne_source_commit)" ||
+    fail "no ORVANNE_COMMIT and SOURCE_DATE_EPOCH, and no git history or source archive to take them from"
+  [ -n "$commit" ] || commit="${source_commit% *}"
+  [ -n "${SOURCE_DATE_EPOCH:-}" ] || SOURCE_DATE_EPOCH="${source_commit#* }"
 fi
 [[ "$SOURCE_DATE_EPOCH" =~ ^[0-9]+$ ]] || fail "SOURCE_DATE_EPOCH is not a number of seconds: $SOURCE_DATE_EPOCH"
 export SOURCE_DATE_EPOCH

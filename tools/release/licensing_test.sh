@@ -26,7 +26,13 @@ fault() { echo "licensing_test: ✗ $*" >&2; failures=$((failures + 1)); }
 
 # --- REUSE ---------------------------------------------------------------------
 
-if (cd "$ORVANNE_ROOT" && reuse lint) >"$scratch/reuse" 2>&1; then
+# On the project's own files, copied: in a source archive, reuse has no git to
+# tell them from what the builds made beside them.
+source "$ORVANNE_ROOT/tools/setup.sh"
+mkdir "$scratch/source"
+(cd "$ORVANNE_ROOT" && orvanne_source_files | tar --null --files-from=- --create --file=-) |
+  tar --extract --file=- --directory="$scratch/source"
+if (cd "$scratch/source" && reuse lint) >"$scratch/reuse" 2>&1; then
   pass "reuse lint: $(grep -E 'Files with license information' "$scratch/reuse" | sed 's/^\* //')"
 else
   fault "reuse lint fails:"

@@ -11,8 +11,9 @@
 #       carry a signature that verifies
 #
 # The copies hold the checkout's files as they are now (committed or not, the
-# ignored ones left out), with the time of the commit checked out as
-# SOURCE_DATE_EPOCH, and its name as ORVANNE_COMMIT. On a difference, diffoscope says where the files differ.
+# ignored ones left out; in a source archive, its files), with the time of the
+# commit checked out as SOURCE_DATE_EPOCH, and its name as ORVANNE_COMMIT (from
+# tools/release/archive.txt in a source archive). On a difference, diffoscope says where the files differ.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
@@ -27,9 +28,10 @@ case "$kind ${2:-} $#" in
 esac
 command -v diffoscope >/dev/null || fail "diffoscope is missing (Debian package diffoscope-minimal)"
 
-SOURCE_DATE_EPOCH="$(git -C "$ORVANNE_ROOT" log -1 --format=%ct)"
-# The copies have no history: the commit that the bills of materials name.
-ORVANNE_COMMIT="$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
+source "$ORVANNE_ROOT/tools/setup.sh"
+# The copies have no history: the commit that the bills of materials name, and
+# its time, from git or from the source archive.
+read -r ORVANNE_COMMIT SOURCE_DATE_EPOCH <<<"$(orvanne_source_commit)"
 export SOURCE_DATE_EPOCH ORVANNE_COMMIT
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/orvanne-reproducible.XXXXXX")"
@@ -48,8 +50,8 @@ firsts=("$scratch/a/orvanne-tools" "$scratch/second build/folder/of-another-name
 outs=("$scratch/out-a" "$scratch/out-b")
 for i in 0 1; do
   mkdir -p "${firsts[$i]}"
-  (cd "$ORVANNE_ROOT" && git ls-files -z --cached --others --exclude-standard |
-     tar --null --files-from=- --create --file=-) | tar --extract --file=- --directory="${firsts[$i]}"
+  (cd "$ORVANNE_ROOT" && orvanne_source_files | tar --null --files-from=- --create --file=-) |
+    tar --extract --file=- --directory="${firsts[$i]}"
   echo "reproducible_test: $kind, build $((i + 1)) of 2, in ${firsts[$i]}"
   bash "${firsts[$i]}/tools/release/build_package.sh" "$kind" "${outs[$i]}" >/dev/null 2>"$scratch/build.log" ||
     { tail -n 40 "$scratch/build.log" >&2; fail "build $((i + 1)) failed"; }
