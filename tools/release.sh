@@ -143,10 +143,11 @@ build_on() {
     [ -n "$file" ] && binds+=("$(cd "$(dirname "$file")" && pwd)")
   done
   orvanne_require_root "bash tools/release.sh"
-  orvanne_as_root env ORVANNE_DEBIAN_OUT="$out" \
+  # What the root's command is given, by name: its values go through sudo too.
+  local passed="SOURCE_DATE_EPOCH ORVANNE_SIGN_CERT ORVANNE_SIGN_KEY ORVANNE_SIGN_PASS_FILE ORVANNE_SIGN_TIMESTAMP_URL ORVANNE_SIGN_URL"
+  orvanne_as_root_env "$passed ORVANNE_WINDOWS_CACHE" env ORVANNE_DEBIAN_OUT="$out" \
     ORVANNE_DEBIAN_BIND="$(printf '%s\n' "${binds[@]}" | sort -u | paste -sd:)" \
-    ORVANNE_DEBIAN_ENV="SOURCE_DATE_EPOCH ORVANNE_SIGN_CERT ORVANNE_SIGN_KEY ORVANNE_SIGN_PASS_FILE ORVANNE_SIGN_TIMESTAMP_URL ORVANNE_SIGN_URL" \
-    ${ORVANNE_WINDOWS_CACHE:+ORVANNE_WINDOWS_CACHE="$ORVANNE_WINDOWS_CACHE"} \
+    ORVANNE_DEBIAN_ENV="$passed" \
     bash "$ORVANNE_ROOT/tools/test_on_debian.sh" "$suite" bash -c \
       "source tools/setup.sh && orvanne_install_missing 1 1 $(packages_for "$@") && $joined"
 }

@@ -64,6 +64,20 @@ orvanne_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# The same, with the variables named (separated by spaces) keeping their values
+# here: sudo's env_reset keeps none of an account's own, so they are handed to
+# env as words of the command. Unset ones stay unset.
+#   orvanne_as_root_env "SOURCE_DATE_EPOCH ORVANNE_SIGN_CERT" command...
+orvanne_as_root_env() {
+  local names="$1" name kept=()
+  shift
+  for name in $names; do
+    [[ "$name" =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || { echo "orvanne_as_root_env: not a variable name: $name" >&2; return 2; }
+    [ -z "${!name+set}" ] || kept+=("$name=${!name}")
+  done
+  orvanne_as_root env "${kept[@]}" "$@"
+}
+
 # What this source is, in a git checkout or in an unpacked source archive (a
 # release's orvanne-tools-<version>.tar.xz, `git archive`), which has no
 # history: git archive writes the commit and its time into
@@ -284,9 +298,10 @@ orvanne_ctest() {
 # Makes sure that `sudo -n` runs commands for this account: at once when sudo
 # needs no password, or once the password has been asked on the terminal.
 # Otherwise says, in French, what the tests that need root ask for, and fails.
-# orvanne_sudo_ready [what sudo is for, when more than those tests].
+# orvanne_sudo_ready [what sudo is for, when more than those tests] [what it is
+# for, instead of those tests].
 orvanne_sudo_ready() {
-  local what="les cas qui demandent les droits de root (fichiers de périphériques, un autre utilisateur, des montages)"
+  local what="${2:-les cas qui demandent les droits de root (fichiers de périphériques, un autre utilisateur, des montages)}"
   local script="bash tools/$(basename "$0")"
   if ! command -v sudo >/dev/null 2>&1; then
     echo "❌ sudo n'est pas installé, et ${what} passent par lui : lancez « ${script} » en root, ou installez sudo et donnez-en le droit à ce compte." >&2

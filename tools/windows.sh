@@ -36,6 +36,11 @@ esac
 steps=10
 "$libs_only" && steps=5
 
+# Another account: sudo is asked first, once, while someone is there, and stays
+# valid to the end: the packages, the machine's cache of Qt for Windows and,
+# on Debian 12, the Debian 13 root of the UI Automation step go through it.
+[ "$(id -u)" -eq 0 ] || "$libs_only" || orvanne_keep_sudo "" "les paquets, le cache de Qt pour Windows et la racine Debian 13"
+
 # What the Qt-free libraries' build and tests take, and for the whole edition
 # what Qt for Windows, the installer and the session take (tools/setup.sh).
 packages=("${ORVANNE_WINDOWS_PACKAGES[@]}")

@@ -67,7 +67,8 @@ fi
 [ $# -eq 0 ] || { echo "usage: $0" >&2; exit 2; }
 if [ "$(id -u)" -ne 0 ]; then
   orvanne_require_root "bash tools/release/apt_test.sh"
-  exec sudo --preserve-env=PATH bash "${BASH_SOURCE[0]}"
+  orvanne_as_root_env "ORVANNE_APT_TEST_PACKAGES ORVANNE_APT_LOCK_WAIT" bash "${BASH_SOURCE[0]}"
+  exit
 fi
 this_release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
 case "$this_release" in

@@ -138,7 +138,18 @@ if "$cached_only"; then
   exit 1
 fi
 
-mkdir -p "$cache_root"
+# The machine's cache is written by whoever builds in it. An account other than
+# root may not make it (/var/cache is root's) or write in it (root made it, or
+# a build in a Debian root did): it is then made, or given to the account,
+# through sudo, whose password tools/windows.sh asked at its start.
+if ! { mkdir -p "$cache_root" 2>/dev/null && [ -w "$cache_root" ]; }; then
+  ORVANNE_ROOT="$(cd "$here/../.." && pwd)"
+  source "$ORVANNE_ROOT/tools/setup.sh"
+  orvanne_require_root "mkdir -p '$cache_root' && chown -R $(id -un): '$cache_root'"
+  say "Le cache de Qt pour Windows ($cache_root) devient celui de $(id -un), par sudo."
+  orvanne_as_root mkdir -p "$cache_root"
+  orvanne_as_root chown -R "$(id -u):$(id -g)" "$cache_root"
+fi
 # One build at a time per key; a second run waits for the first.
 exec 9>"$cache_root/.qt-$key.lock"
 flock 9

@@ -57,7 +57,8 @@ release="$(. /etc/os-release && echo "${VERSION_ID:-}")"
 if [ "${wine_major:-0}" -lt 9 ] && [ "${release%%.*}" != 13 ]; then
   say "Wine ${wine_major/#0/(absent)} n'a pas de client UI Automation : test dans une racine Debian 13"
   orvanne_require_root "bash tools/windows.sh"
-  orvanne_as_root env ORVANNE_DEBIAN_BIND="$(dirname "$installer")" ORVANNE_DEBIAN_ENV="ORVANNE_UIA_DUMP ORVANNE_UIA_PATIENCE" \
+  orvanne_as_root_env "ORVANNE_UIA_DUMP ORVANNE_UIA_PATIENCE ORVANNE_WINDOWS_CACHE" \
+    env ORVANNE_DEBIAN_BIND="$(dirname "$installer")" ORVANNE_DEBIAN_ENV="ORVANNE_UIA_DUMP ORVANNE_UIA_PATIENCE" \
     bash "$ORVANNE_ROOT/tools/test_on_debian.sh" trixie bash tools/windows/uia_test.sh "$installer"
   exit
 fi
