@@ -34,6 +34,7 @@ ORVANNE_WINDOWS_PACKAGES=(
   cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest util-linux
   fonts-liberation2 fonts-noto-color-emoji g++ libgtest-dev
   osslsigncode gnupg openssl zip unzip  # the signing test and a release's check, with throwaway keys
+  mmdebstrap  # the signing settings through sudo, tested in a scratch Debian root
   python3 qt6-translations-l10n nsis  # the notices' and bills' scripts, and the notices' test of the catalogue's and NSIS's terms
 )
 # With Qt for Windows: Qt's source, its unpacking (dpkg-dev) and patching, the

@@ -13,13 +13,14 @@
 #                                      the program, under Wine 10; then the
 #                                      installer and the zip built twice must
 #                                      be the same bytes, signed with throwaway
-#                                      keys, and the signing test; the folder's
+#                                      keys, and the signing tests (the
+#                                      settings through sudo included); the folder's
 #                                      third-party notices checked against what
 #                                      Qt's build compiled, and the Windows
 #                                      files' bill of materials validated
 #   bash tools/windows.sh --libs-only  only the Qt-free libraries (loan/,
 #                                      formats/) and their tests, the signing
-#                                      test and the notices' test: no Qt needed
+#                                      tests and the notices' test: no Qt needed
 # Prints the paths of the installer and of the zip. Time and disk: docs/figures.md.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,9 +38,10 @@ steps=10
 "$libs_only" && steps=5
 
 # Another account: sudo is asked first, once, while someone is there, and stays
-# valid to the end: the packages, the machine's cache of Qt for Windows and,
-# on Debian 12, the Debian 13 root of the UI Automation step go through it.
-[ "$(id -u)" -eq 0 ] || "$libs_only" || orvanne_keep_sudo "" "les paquets, le cache de Qt pour Windows et la racine Debian 13"
+# valid to the end: the packages, the machine's cache of Qt for Windows, the
+# scratch root of the signing settings' test and, on Debian 12, the Debian 13
+# root of the UI Automation step go through it.
+[ "$(id -u)" -eq 0 ] || orvanne_keep_sudo "" "les paquets, le cache de Qt pour Windows et les racines Debian"
 
 # What the Qt-free libraries' build and tests take, and for the whole edition
 # what Qt for Windows, the installer and the session take (tools/setup.sh).
@@ -70,8 +72,9 @@ echo "Compilation : $((SECONDS - start)) s"
 orvanne_step 4 "$steps" "tests Windows sous Wine (préfixe Wine temporaire)"
 bash "$ORVANNE_ROOT/tools/windows/test.sh" "$build"
 if "$libs_only"; then
-  orvanne_step 5 "$steps" "signatures : Authenticode et OpenPGP avec des clés jetables ; avis de tiers"
+  orvanne_step 5 "$steps" "signatures : Authenticode et OpenPGP avec des clés jetables, et par sudo ; avis de tiers"
   bash "$ORVANNE_ROOT/tools/release/signing_test.sh"
+  orvanne_as_root bash "$ORVANNE_ROOT/tools/release/sudo_settings_test.sh"
   bash "$ORVANNE_ROOT/tools/windows/notices_test.sh"
   echo
   echo "✅ Tests Windows des bibliothèques sans Qt passés."
@@ -117,8 +120,9 @@ bash "$ORVANNE_ROOT/tools/windows/uia_test.sh" "$installer"
 orvanne_step 9 "$steps" "reproductibilité : installateur et zip signés construits deux fois, dans deux dossiers, octet pour octet"
 bash "$ORVANNE_ROOT/tools/release/reproducible_test.sh" windows --signed
 
-orvanne_step 10 "$steps" "signatures : Authenticode de l'installateur et OpenPGP, avec des clés jetables ; avis de tiers"
+orvanne_step 10 "$steps" "signatures : Authenticode de l'installateur et OpenPGP, avec des clés jetables, et par sudo ; avis de tiers"
 bash "$ORVANNE_ROOT/tools/release/signing_test.sh" "$installer"
+orvanne_as_root bash "$ORVANNE_ROOT/tools/release/sudo_settings_test.sh"
 bash "$ORVANNE_ROOT/tools/windows/notices_test.sh"
 
 echo
