@@ -6,7 +6,8 @@
 #
 #  1. what the test needs here;
 #  2. the packages of this commit for Debian 12 and 13, and those of a second
-#     version, 1.0.1: a copy of the commit with the version raised (each built
+#     version, 1.0.1 after 1.0.0: a copy of the commit with the version's last
+#     number raised (each built
 #     on its own release: here when this machine runs it, else in a fresh root
 #     of it, tools/test_on_debian.sh);
 #  3. a repository (tools/release/apt_repository.sh) signed with a throwaway
@@ -33,30 +34,36 @@ set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 source "$ORVANNE_ROOT/tools/setup.sh"
 
+# This version, and the next one that the test publishes over it (its last
+# number raised: 1.0.0, then 1.0.1).
+version="$(sed -n 's/^project(orvanne_tools VERSION \([0-9]*\.[0-9]*\.[0-9]*\) .*/\1/p' "$ORVANNE_ROOT/CMakeLists.txt")"
+[ -n "$version" ] || { echo "apt_test: no version in CMakeLists.txt's project()" >&2; exit 1; }
+next="${version%.*}.$((${version##*.} + 1))"
+
 say() { echo "apt_test: $*"; }
 fail() { echo "❌ apt_test: $*" >&2; exit 1; }
 
-# Inside a root or here: builds this commit's package and the 1.0.1 copy's into
-# <out>/1.0.0 and <out>/1.0.1.
+# Inside a root or here: builds this commit's package and the next version's
+# copy's into <out>/<version> and <out>/<next>.
 build_packages() {
   local out="$1" commit copy
   commit="$(git -C "$ORVANNE_ROOT" rev-parse HEAD)"
   export SOURCE_DATE_EPOCH ORVANNE_COMMIT="$commit"
   SOURCE_DATE_EPOCH="$(git -C "$ORVANNE_ROOT" log -1 --format=%ct)"
-  bash "$ORVANNE_ROOT/tools/release/build_package.sh" deb "$out/1.0.0" >/dev/null
+  bash "$ORVANNE_ROOT/tools/release/build_package.sh" deb "$out/$version" >/dev/null
   # The next version, as its publisher would make it: the version raised, and
   # the packaging's entry for it, a day later.
-  copy="$(mktemp -d "${TMPDIR:-/tmp}/orvanne-1.0.1.XXXXXX")"
+  copy="$(mktemp -d "${TMPDIR:-/tmp}/orvanne-$next.XXXXXX")"
   git -C "$ORVANNE_ROOT" archive HEAD | tar -x -C "$copy"
-  sed -i 's/^project(orvanne_tools VERSION 1\.0\.0 /project(orvanne_tools VERSION 1.0.1 /' "$copy/CMakeLists.txt"
-  grep -q '^project(orvanne_tools VERSION 1\.0\.1 ' "$copy/CMakeLists.txt" || fail "the copy's version was not raised"
+  sed -i "s/^project(orvanne_tools VERSION $version /project(orvanne_tools VERSION $next /" "$copy/CMakeLists.txt"
+  grep -q "^project(orvanne_tools VERSION $next " "$copy/CMakeLists.txt" || fail "the copy's version was not raised"
   SOURCE_DATE_EPOCH=$((SOURCE_DATE_EPOCH + 86400))
-  { printf 'orvanne-tools (1.0.1-1) stable; urgency=medium\n\n  * Version 1.0.1.\n\n'
+  { printf 'orvanne-tools (%s-1) stable; urgency=medium\n\n  * Version %s.\n\n' "$next" "$next"
     printf ' -- Orvanne <contact@orvanne.example>  %s\n\n' "$(date -u -R -d "@$SOURCE_DATE_EPOCH")"
     cat "$copy/packaging/changelog.Debian"
   } >"$copy/packaging/changelog.Debian.new"
   mv "$copy/packaging/changelog.Debian.new" "$copy/packaging/changelog.Debian"
-  bash "$copy/tools/release/build_package.sh" deb "$out/1.0.1" >/dev/null
+  bash "$copy/tools/release/build_package.sh" deb "$out/$next" >/dev/null
   rm -rf "$copy"
   ls "$out"/1.0.*/*.deb
 }
@@ -105,11 +112,11 @@ mkdir -p "$work"
 packages="${ORVANNE_APT_TEST_PACKAGES:-$work/packages}"
 mkdir -p "$packages"
 packages="$(cd "$packages" && pwd)"
-orvanne_step 2 7 "paquets 1.0.0 et 1.0.1 pour Debian 12 et 13"
+orvanne_step 2 7 "paquets $version et $next pour Debian 12 et 13"
 declare -A number=([bookworm]=12 [trixie]=13)
 for suite in bookworm trixie; do
-  if compgen -G "$packages/1.0.0/*~deb${number[$suite]}u1_amd64.deb" >/dev/null &&
-     compgen -G "$packages/1.0.1/*~deb${number[$suite]}u1_amd64.deb" >/dev/null; then
+  if compgen -G "$packages/$version/*~deb${number[$suite]}u1_amd64.deb" >/dev/null &&
+     compgen -G "$packages/$next/*~deb${number[$suite]}u1_amd64.deb" >/dev/null; then
     say "paquets pour Debian ${number[$suite]} repris de $packages"
   elif [ "$suite" = "$this_release" ]; then
     build_packages "$packages"
@@ -145,7 +152,7 @@ python3 -m http.server --bind 127.0.0.1 --directory "$work/served" "$port" >"$wo
 server=$!
 repository="$work/repository"
 publish() { bash "$ORVANNE_ROOT/tools/release/apt_repository.sh" "$repository" "$address" "$@" | sed 's/^/    /'; }
-publish "$(package 1.0.0 12)" "$(package 1.0.0 13)"
+publish "$(package "$version" 12)" "$(package "$version" 13)"
 ln -s "$repository/public" "$work/served/orvanne"
 for _ in $(seq 50); do
   python3 -c "import urllib.request; urllib.request.urlopen('$address/orvanne-tools.gpg')" 2>/dev/null && break
@@ -236,14 +243,14 @@ orvanne_step 4 7 "installation depuis le dépôt, comme le README le dit, dans d
 for suite in bookworm trixie; do
   make_root "$suite"
   in_root "$suite" bash -c "$(readme_line 1)" || fail "Debian $suite: the README's line adding the repository failed"
-  readme_brings "$suite" 2 1.0.0
+  readme_brings "$suite" 2 "$version"
 done
 
 # --- 5. The next version, through the same repository -----------------------------
-orvanne_step 5 7 "1.0.1 ajoutée au même dépôt : la ligne de mise à jour du README l'apporte"
-publish "$(package 1.0.1 12)" "$(package 1.0.1 13)"
+orvanne_step 5 7 "$next ajoutée au même dépôt : la ligne de mise à jour du README l'apporte"
+publish "$(package "$next" 12)" "$(package "$next" 13)"
 for suite in bookworm trixie; do
-  readme_brings "$suite" 3 1.0.1
+  readme_brings "$suite" 3 "$next"
 done
 
 # --- 6. What apt refuses -------------------------------------------------------------
@@ -287,7 +294,7 @@ for suite in bookworm trixie; do
   grep -qi "hash sum mismatch" "$work/apt.log" ||
     { cat "$work/apt.log" >&2; fail "Debian $suite: apt did not say that the package's checksum is wrong"; }
   in_root "$suite" dpkg --verify orvanne-tools || fail "Debian $suite: the installed files changed"
-  [ "$(installed "$suite")" = "1.0.1-1~deb${number[$suite]}u1" ] || fail "Debian $suite: the installed version changed"
+  [ "$(installed "$suite")" = "$next-1~deb${number[$suite]}u1" ] || fail "Debian $suite: the installed version changed"
   say "Debian $suite : paquet changé refusé (Hash Sum mismatch), l'installé intact"
   cp "$work/$suite.sources" "$work/$suite$sources"
   in_root "$suite" apt-get update >/dev/null
@@ -306,8 +313,8 @@ upgrade_start=$SECONDS
 in_root bookworm bash -c 'apt-get update && apt-get upgrade --without-new-pkgs && apt-get full-upgrade' \
   >"$work/apt.log" 2>&1 || { tail -n 40 "$work/apt.log" >&2; fail "Debian 12 → 13: the upgrade failed"; }
 [ "$(. "$root/etc/os-release" && echo "$VERSION_CODENAME")" = trixie ] || fail "the root is not Debian 13 after the upgrade"
-[ "$(installed bookworm)" = "1.0.1-1~deb13u1" ] ||
-  fail "Debian 12 → 13: the program is $(installed bookworm), not the Debian 13 build 1.0.1-1~deb13u1"
+[ "$(installed bookworm)" = "$next-1~deb13u1" ] ||
+  fail "Debian 12 → 13: the program is $(installed bookworm), not the Debian 13 build $next-1~deb13u1"
 qt="$(starts bookworm)"
 qt_13="$(in_root bookworm dpkg-query -W -f='${Version}' libqt6widgets6 2>/dev/null)" ||
   fail "Debian 12 → 13: Debian 13's Qt Widgets is not installed"
