@@ -16,38 +16,14 @@
 # The root, the stand-in and everything mounted go at the end, whatever happens.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$ORVANNE_ROOT/tools/mounts.sh"
+source "$ORVANNE_ROOT/tools/scratch_root.sh"
 
 fail() { echo "❌ apt_lock_test: $*" >&2; exit 1; }
-[ "$(id -u)" -eq 0 ] || fail "must run as root (it makes a Debian root)"
-command -v mmdebstrap >/dev/null || fail "mmdebstrap is missing (Debian package mmdebstrap)"
-suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
-case "$suite" in
-  bookworm | trixie) ;;
-  *) fail "this machine runs ${suite:-an unknown release}: the test runs on Debian 12 or 13" ;;
-esac
-
-# Not under /tmp, which may be mounted nodev (as in tools/test_on_debian.sh's
-# roots): the root's own device nodes, /dev/null first, must open.
-scratch="$(mktemp -d "$ORVANNE_ROOT/build-apt-lock.XXXXXX")"
-root="$scratch/root"
 holder=""
-clean_up() {
-  local status=$?
-  [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
-  orvanne_end_processes_in "$root" apt_lock_test
-  orvanne_unmount_under "$scratch" || status=1
-  orvanne_remove_unmounted "$scratch" || status=1
-  exit "$status"
-}
-trap clean_up EXIT
-trap 'exit 130' INT TERM
-
-mmdebstrap --quiet --variant=minbase "$suite" "$root"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+orvanne_scratch_root_before_clean_up() { [ -z "$holder" ] || kill "$holder" 2>/dev/null; }
+orvanne_scratch_root apt-lock
 mkdir -p "$root/src/tools"
 cp "$ORVANNE_ROOT/tools/setup.sh" "$root/src/tools/"
-mount --bind /proc "$root/proc"
 # The stand-in: perl (in every Debian) takes apt's write locks, as fcntl locks
 # like apt's own, and keeps them for the seconds given.
 cat >"$root/src/hold_locks.pl" <<'PERL'

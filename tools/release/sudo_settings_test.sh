@@ -19,36 +19,15 @@
 # The root and everything mounted go at the end, whatever happens.
 set -euo pipefail
 ORVANNE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-source "$ORVANNE_ROOT/tools/mounts.sh"
+source "$ORVANNE_ROOT/tools/scratch_root.sh"
 source "$ORVANNE_ROOT/tools/release/throwaway_keys.sh"
 
 fail() { echo "❌ sudo_settings_test: $*" >&2; exit 1; }
 pass() { echo "sudo_settings_test: ✓ $*"; }
-[ "$(id -u)" -eq 0 ] || fail "must run as root (it makes a Debian root)"
-for tool in mmdebstrap openssl osslsigncode x86_64-w64-mingw32-gcc-posix; do
+for tool in openssl osslsigncode x86_64-w64-mingw32-gcc-posix; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
-suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
-case "$suite" in
-  bookworm | trixie) ;;
-  *) fail "this machine runs ${suite:-an unknown release}: the test runs on Debian 12 or 13" ;;
-esac
-
-# Not under /tmp, which may be mounted nodev: the root's /dev/null must open.
-scratch="$(mktemp -d "$ORVANNE_ROOT/build-sudo-settings.XXXXXX")"
-root="$scratch/root"
-clean_up() {
-  local status=$?
-  orvanne_end_processes_in "$root" sudo_settings_test
-  orvanne_unmount_under "$scratch" || status=1
-  orvanne_remove_unmounted "$scratch" || status=1
-  exit "$status"
-}
-trap clean_up EXIT
-trap 'exit 130' INT TERM
-
-mmdebstrap --quiet --variant=minbase --include=sudo,osslsigncode "$suite" "$root"
-mount --bind /proc "$root/proc"
+orvanne_scratch_root sudo-settings --include=sudo,osslsigncode
 printf '127.0.1.1\t%s\n' "$(uname -n)" >>"$root/etc/hosts"
 chroot "$root" useradd --create-home --shell /bin/bash --groups sudo publisher
 printf 'publisher ALL=(ALL:ALL) NOPASSWD: ALL\n' >"$root/etc/sudoers.d/publisher"
