@@ -13,6 +13,9 @@
 # defines one, runs first. Not under /tmp, which may be mounted nodev (as in
 # tools/test_on_debian.sh's roots): the root's own device nodes must open.
 source "$ORVANNE_ROOT/tools/mounts.sh"
+# Root's tools (chroot, and useradd in the root) are in sbin, which an account's
+# PATH, kept through sudo by tools/as_root.sh, may lack.
+PATH="/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
 orvanne_scratch_root() {
   local name="$1" suite
