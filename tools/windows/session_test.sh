@@ -96,13 +96,10 @@ sleep 0.5
 xdotool key End shift+Home
 xdotool type --delay 30 "$export_windows"
 xdotool key Return
-# The box's window can go as it comes up (seen under load: BadWindow on the
-# key sent to it): the key goes again to the window of that title found anew.
-for _ in 1 2 3; do
-  success="$(window_of "Succès")"
-  xdotool key --window "$success" Return 2>/dev/null && break
-  sleep 0.5
-done
+success="$(window_of "Succès")"
+# The box closes on the key's press: the key's release, sent after it, may find
+# its window gone (BadWindow), which is no failure.
+xdotool key --window "$success" Return 2>/dev/null || true
 wait_for 10 test -s "$export_unix" || fail "aucun fichier écrit à $export_windows"
 expected="$(sed 's/$/\r/' "$reference" | od -An -c | md5sum)"
 [ "$(od -An -c "$export_unix" | md5sum)" = "$expected" ] ||
