@@ -109,15 +109,7 @@ say "export : $(wc -l < "$export_unix") lignes, identique à l'export Linux en C
 quit_program
 
 # 4. The silent uninstall.
-wine "$installed/Désinstaller.exe" /S
-wineserver -w
-! registered || fail "le désinstalleur est encore inscrit"
-after="$(drive_c_listing)"
-if [ "$before" != "$after" ]; then
-  diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") >&2 || true
-  fail "la désinstallation a laissé des fichiers"
-fi
-say "désinstallé : aucun fichier ni clé laissé"
+uninstall_completely "$installed" "$before"
 
 # 5. The portable zip.
 mkdir -p "$scratch/portable"

@@ -314,13 +314,5 @@ quit_program
 say "silencieux : mise à jour de $older_version à $newer_version"
 
 # 7. The silent uninstall.
-wine "$installed/Désinstaller.exe" /S
-wineserver -w
-! registered || fail "le désinstalleur est encore inscrit"
-after="$(drive_c_listing)"
-if [ "$before" != "$after" ]; then
-  diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") >&2 || true
-  fail "la désinstallation après les mises à jour a laissé des fichiers"
-fi
-say "désinstallé : aucun fichier ni clé laissé"
+uninstall_completely "$installed" "$before" "après les mises à jour"
 echo "✅ Mises à jour sous Wine réussies."

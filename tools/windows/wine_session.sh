@@ -44,6 +44,21 @@ drive_c_listing() {
   (cd "$WINEPREFIX/drive_c" && find . -path './users/*/Temp' -prune -o -path './windows' -prune \
     -o -print | LC_ALL=C sort)
 }
+# Runs the uninstaller of the folder $1, silent; drive C: must then be as $2
+# lists it (drive_c_listing before the install), and the uninstaller no longer
+# registered. $3, if given, says after what, in the failure.
+uninstall_completely() {
+  wine "$1/Désinstaller.exe" /S
+  wineserver -w
+  ! registered || fail "le désinstalleur est encore inscrit"
+  local after
+  after="$(drive_c_listing)"
+  if [ "$2" != "$after" ]; then
+    diff <(printf '%s\n' "$2") <(printf '%s\n' "$after") >&2 || true
+    fail "la désinstallation ${3:+$3 }a laissé des fichiers"
+  fi
+  say "désinstallé : aucun fichier ni clé laissé"
+}
 
 # Makes the prefix, and sets local_appdata and start_menu to the Unix paths of
 # the user's %LOCALAPPDATA% and Start-menu programs.
